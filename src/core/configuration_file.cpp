@@ -1,0 +1,119 @@
+#include "core/configuration_file.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "core/analyzer_state.h"
+#include "files/atomic_file.h"
+#include "platform/console/console.h"
+
+namespace zap {
+
+namespace {
+
+// One text line as the C library's fgets into a 128-byte buffer gives it:
+// at most 127 characters, the newline included, so a longer line goes on
+// as the next one.
+std::optional<std::string_view> nextLine(std::string_view& rest) {
+    if (rest.empty()) return std::nullopt;
+    std::size_t length = std::min(rest.size(), CONFIG_LINE_BUFFER - 1);
+    const std::size_t newline = rest.substr(0, length).find('\n');
+    if (newline != std::string_view::npos) length = newline + 1;
+    const std::string_view line = rest.substr(0, length);
+    rest.remove_prefix(length);
+    return line;
+}
+
+// A number as scanf's %x or %d takes it: leading white space, a sign, for
+// hexadecimal an optional 0x, then digits. Numbers outside the field's range
+// count as no number.
+std::optional<std::uint16_t> scanNumber(std::string_view line, int base) {
+    std::size_t i = 0;
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    bool negative = false;
+    if (i < line.size() && (line[i] == '+' || line[i] == '-')) {
+        negative = line[i] == '-';
+        ++i;
+    }
+    auto isDigit = [base](char c) {
+        return base == 16 ? std::isxdigit(static_cast<unsigned char>(c)) != 0
+                          : std::isdigit(static_cast<unsigned char>(c)) != 0;
+    };
+    if (base == 16 && i + 1 < line.size() && line[i] == '0' && (line[i + 1] == 'x' || line[i + 1] == 'X') &&
+        i + 2 < line.size() && isDigit(line[i + 2])) {
+        i += 2;
+    }
+    if (i >= line.size() || !isDigit(line[i])) return std::nullopt;
+    long long value = 0;
+    for (; i < line.size() && isDigit(line[i]); ++i) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(line[i])));
+        const int digit = (c >= 'a') ? c - 'a' + 10 : c - '0';
+        value = value * base + digit;
+        if (value > 0xFFFFF) return std::nullopt;
+    }
+    if (negative) value = -value;
+    const long long lowest = base == 16 ? -0xFFFF : -32768;
+    if (value < lowest || value > 0xFFFF) return std::nullopt;
+    return static_cast<std::uint16_t>(value & 0xFFFF);
+}
+
+}  // namespace
+
+ConfigurationValues parseConfiguration(std::string_view fileText) {
+    ConfigurationValues values;
+    if (const auto line1 = nextLine(fileText)) values.portAddress = scanNumber(*line1, 16);
+    if (const auto line2 = nextLine(fileText)) values.timerDivisor = scanNumber(*line2, 10);
+    return values;
+}
+
+std::string formatConfiguration(std::uint16_t portAddress, std::uint16_t timerDivisor) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%x\n%d\n", static_cast<unsigned>(portAddress),
+                  static_cast<int>(static_cast<std::int16_t>(timerDivisor)));
+    return text;
+}
+
+void readConfiguration() {
+    AnalyzerState& s = analyzerState();
+    s.channelCount = CHANNEL_COUNT;
+    std::ifstream file(CONFIG_FILE_NAME, std::ios::binary);
+    if (!file) {
+        clearScreen();
+        printFormatted("CAN NOT OPEN CONFIG FILE - USING DEFAULTS - PRESS ANY KEY\n");
+        s.portAddress = DEFAULT_PORT_ADDRESS;
+        s.timerDivisor = DEFAULT_TIMER_DIVISOR;
+        s.clockRate = clockRateForDivisor(s.timerDivisor);
+        getChar();
+        return;
+    }
+    // Two short lines is all the reader looks at; a huge file is not read whole.
+    std::string text(2 * CONFIG_LINE_BUFFER, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    const ConfigurationValues values = parseConfiguration(text);
+    if (values.portAddress) s.portAddress = *values.portAddress;
+    if (values.timerDivisor) s.timerDivisor = *values.timerDivisor;
+    // A count of 0 has no rate; the defaults' count keeps every later
+    // division and timer program meaningful.
+    if (s.timerDivisor == 0) s.timerDivisor = DEFAULT_TIMER_DIVISOR;
+    s.clockRate = clockRateForDivisor(s.timerDivisor);
+}
+
+void writeConfiguration() {
+    const AnalyzerState& s = analyzerState();
+    const std::string text = formatConfiguration(s.portAddress, s.timerDivisor);
+    if (!replaceFileAtomically(CONFIG_FILE_NAME, text)) {
+        clearScreen();
+        printFormatted("CAN NOT OPEN CONFIG FILE - PRESS ANY KEY\n");
+        getChar();
+        return;
+    }
+    printFormatted("complete - press any key\n");
+    getChar();
+}
+
+}  // namespace zap

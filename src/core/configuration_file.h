@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zap {
+
+inline constexpr const char* CONFIG_FILE_NAME = "ZOZUZADA.CFG";
+inline constexpr std::uint16_t DEFAULT_PORT_ADDRESS = 0x379;
+inline constexpr std::uint16_t DEFAULT_TIMER_DIVISOR = 200;
+inline constexpr std::size_t CONFIG_LINE_BUFFER = 128;
+
+struct ConfigurationValues {
+    std::optional<std::uint16_t> portAddress;
+    std::optional<std::uint16_t> timerDivisor;
+};
+
+// What the two lines of a configuration file say; a line that is missing or
+// holds no number in range leaves its value empty.
+ConfigurationValues parseConfiguration(std::string_view fileText);
+// The file's text for these values: "%x\n%d\n".
+std::string formatConfiguration(std::uint16_t portAddress, std::uint16_t timerDivisor);
+
+// Reads ZOZUZADA.CFG from the current directory into the analyzer state.
+void readConfiguration();
+// Writes portAddress and timerDivisor to ZOZUZADA.CFG; reports on the screen.
+void writeConfiguration();
+
+}  // namespace zap

@@ -1,0 +1,95 @@
+#include "core/main_menu.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "core/analyzer_state.h"
+#include "core/configuration_file.h"
+#include "platform/console/console.h"
+#include "platform/pc/pc.h"
+#include "settings/setting_texts.h"
+
+namespace zap {
+
+namespace {
+constexpr const char* MAKER_LINE = "Copyright (c) 2026 the ZAP developers";
+}
+
+void startUp() {
+    AnalyzerState& s = analyzerState();
+    s.triggerDontCare = 0x00FF;
+    s.triggerPattern = 0x00FF;
+    s.triggerHoldClocks = 1;
+    s.clockSelect = 7;
+    for (int i = 0; i < RING_SIZE; ++i) s.samples[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>((i / 2) & 0x1F);
+    s.firstIndex = 1;
+    s.lastIndex = 8191;
+    readConfiguration();
+    recomputeSamplePeriod();
+}
+
+void drawMainMenu() {
+    const AnalyzerState& s = analyzerState();
+    clearScreen();
+    printFormatted("\n\t\t\tZAP LOGIC ANALYZER Rev 1.0\n\n");
+    printFormatted("\t\t\t%s\n", MAKER_LINE);
+    printFormatted("\t\t\t%s\n\n", describeInput(s.portAddress).c_str());
+    std::array<char, CLOCK_TEXT_SIZE> text{};
+    printFormatted("\t\t\tF1  - trigger %s\n",
+                   triggerText(s.triggerPattern, s.triggerDontCare, std::span<char, TRIGGER_TEXT_SIZE>(text.data(), TRIGGER_TEXT_SIZE)));
+    printFormatted("\t\t\tF2  - trigger valid for %d clock(s)\n", s.triggerHoldClocks);
+    printFormatted("\t\t\tF3  - clock %s\n", clockText(s.clockSelect, text));
+    printFormatted("\t\t\tF4  - acquire\n");
+    printFormatted("\t\t\tF5  - state\n");
+    printFormatted("\t\t\tF6  - timing\n");
+    printFormatted("\t\t\tF7  - file\n");
+    printFormatted("\t\t\tF8  - calibrate\n\n");
+    printFormatted("\t\t\tF9  - INFO\n\n");
+    printFormatted("\t\t\tF10 - exit\n");
+}
+
+int runMenuLoop(const MenuActions& actions) {
+    for (;;) {
+        drawMainMenu();
+        const KeyWord key = readKey();
+        const AnalyzerState& s = analyzerState();
+        auto run = [](void (*screen)()) {
+            if (screen != nullptr) screen();
+        };
+        switch (key) {
+            case KEY_F1: run(actions.editTrigger); break;
+            case KEY_F2: break;
+            case KEY_F3: run(actions.selectClock); break;
+            case KEY_F4:
+                if (actions.runAcquisition != nullptr)
+                    actions.runAcquisition(s.triggerPattern, s.triggerDontCare, s.clockSelect);
+                break;
+            case KEY_F5: run(actions.showStateListing); break;
+            case KEY_F6: run(actions.showTimingDiagram); break;
+            case KEY_F7: run(actions.fileMenu); break;
+            case KEY_F8: run(actions.runCalibration); break;
+            case KEY_F9: showInfoScreen(); break;
+            case KEY_F10: return 0;
+            default: break;
+        }
+    }
+}
+
+void runMainMenu(const MenuActions& actions) {
+    startUp();
+    std::exit(runMenuLoop(actions));
+}
+
+void showInfoScreen() {
+    clearScreen();
+    printFormatted("\n\n\n\t\t\tZAP LOGIC ANALYZER\n");
+    printFormatted("\n");
+    printFormatted("\t\t\tzapla %s - five-channel logic analyzer\n", ZAP_VERSION);
+    printFormatted("\t\t\tsamples status lines 3-7 of LPT1 or LPT2\n");
+    printFormatted("\t\t\tsettings: ZOZUZADA.CFG in this directory\n");
+    printFormatted("\n");
+    printFormatted("\t\t\tF10 on the main menu quits\n");
+    getChar();
+}
+
+}  // namespace zap

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zap {
+
+// The screens the menu's keys run. A screen that is not there (nullptr)
+// leaves its key doing nothing but redrawing the menu.
+struct MenuActions {
+    void (*editTrigger)() = nullptr;
+    void (*selectClock)() = nullptr;
+    void (*runAcquisition)(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t clockCode) = nullptr;
+    void (*showStateListing)() = nullptr;
+    void (*showTimingDiagram)() = nullptr;
+    void (*fileMenu)() = nullptr;
+    void (*runCalibration)() = nullptr;
+};
+
+// Start-up values, the test pattern, the configuration and the sample period.
+void startUp();
+void drawMainMenu();
+// Draws the menu and runs the keys' screens until F10; returns the exit code.
+int runMenuLoop(const MenuActions& actions);
+// startUp, then the menu loop; ends the process on F10.
+[[noreturn]] void runMainMenu(const MenuActions& actions);
+
+void showInfoScreen();
+
+}  // namespace zap

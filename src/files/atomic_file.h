@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zap {
+
+enum class ReplaceResult {
+    Replaced,
+    CannotCreate,  // no file can be made there: a directory, no write access, no such folder
+    CannotWrite,   // the new contents could not be written whole; the old file is kept
+};
+
+// Writes the bytes to a temporary file beside path, flushes it to disk and
+// renames it over path, so path holds either its old contents or the new
+// ones, whole, whatever fails or whenever the process dies.
+ReplaceResult replaceFile(const std::string& path, std::string_view bytes);
+
+inline bool replaceFileAtomically(const std::string& path, std::string_view bytes) {
+    return replaceFile(path, bytes) == ReplaceResult::Replaced;
+}
+
+}  // namespace zap

@@ -1,0 +1,44 @@
+#include <cstdio>
+#include <cstring>
+
+#include "core/main_menu.h"
+#include "platform/console/terminal_console.h"
+#include "platform/pc/pc.h"
+
+namespace {
+
+void printUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: zapla [--help | --version]\n"
+                 "\n"
+                 "ZAP: a five-channel logic analyzer on the status lines of a PC parallel\n"
+                 "port (Linux ppdev), or on the built-in signal simulator when there is none.\n"
+                 "Run it in a terminal of at least 80x25; keys F1-F10 drive the menus.\n"
+                 "The configuration ZOZUZADA.CFG is read from the current directory.\n"
+                 "See zapla(1) for the screens, files and inputs.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+            printUsage(stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[1], "--version") == 0) {
+            std::printf("zapla %s\n", ZAP_VERSION);
+            return 0;
+        }
+        std::fprintf(stderr, "zapla: unknown argument '%s'\n", argv[1]);
+        printUsage(stderr);
+        return 2;
+    }
+
+    zap::MenuActions actions;
+
+    return zap::runTerminalProgram([&] {
+        zap::startPc();
+        zap::runMainMenu(actions);
+    });
+}

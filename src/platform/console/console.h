@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "platform/console/console_driver.h"
+#include "platform/console/key_words.h"
+#include "platform/console/text_screen.h"
+
+namespace zap {
+
+inline constexpr std::size_t WORD_BUFFER_SIZE = 128;
+
+// The console operations every screen uses. They work on one TextScreen and
+// one key queue and forward to the active driver (terminal or scripted).
+void clearScreen();
+void moveCursor(int column, int row);
+void printFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Returns the buffer.
+char* formatText(std::span<char> buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void putChar(char c);
+KeyWord readKey();
+int getChar();
+bool keyReady();
+// Stores the next whitespace-delimited word (at most 127 characters) of the
+// typed lines; the rest of the line waits for the next call.
+void readWord(std::span<char, WORD_BUFFER_SIZE> buffer);
+
+// Driver and screen access.
+void setConsoleDriver(ConsoleDriver* driver);
+ConsoleDriver* consoleDriver();
+TextScreen& textScreen();
+// Catch the display up with the model now.
+void presentConsole();
+// While a presenter is set the display shows its picture instead of the grid.
+void showPicture(PicturePresenter* presenter);
+PicturePresenter* shownPicture();
+// Clears the pending scan code and the unread rest of readWord's line; for
+// tests, and for the driver when it starts.
+void resetConsoleInput();
+
+}  // namespace zap

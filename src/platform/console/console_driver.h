@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/console/key_words.h"
+#include "platform/console/text_screen.h"
+
+namespace zap {
+
+// Raised when no more keys can ever come: the terminal went away, standard
+// input ended, or a test script ran out. main() ends the program cleanly.
+class ConsoleClosed : public std::runtime_error {
+public:
+    ConsoleClosed() : std::runtime_error("console input ended") {}
+};
+
+// What the display can hold while graphics is open.
+struct PictureCaps {
+    int columns = 0;  // terminal cells across
+    int rows = 0;     // terminal cells down
+    bool sixel = false;
+};
+
+// Shows a picture in place of the text grid while graphics is open; the
+// graphics layer implements it, the terminal driver calls it.
+class PicturePresenter {
+public:
+    virtual ~PicturePresenter() = default;
+    // Bytes that bring the terminal from the last frame to this one;
+    // everything when repaintAll is set (first frame, resize, after a stop).
+    virtual std::string terminalFrame(const PictureCaps& caps, bool repaintAll) = 0;
+};
+
+class ConsoleDriver {
+public:
+    virtual ~ConsoleDriver() = default;
+    // Bring what the user sees up to date: the text grid, or the picture
+    // when one is shown.
+    virtual void present(const TextScreen& screen, PicturePresenter* picture) = 0;
+    // The next key word. With wait false, returns nothing when none is there.
+    // Throws ConsoleClosed at end of input.
+    virtual std::optional<KeyWord> nextKey(bool wait) = 0;
+    // Whether, and at what size, graphics can be shown; nothing when not.
+    virtual std::optional<PictureCaps> pictureCaps() = 0;
+};
+
+}  // namespace zap

@@ -1,0 +1,56 @@
+#include "platform/console/scripted_console.h"
+
+#include "platform/console/console.h"
+
+namespace zap {
+
+ScriptedConsole::ScriptedConsole() {
+    resetConsoleInput();
+    showPicture(nullptr);
+    textScreen().clear();
+    setConsoleDriver(this);
+}
+
+ScriptedConsole::~ScriptedConsole() {
+    if (consoleDriver() == this) setConsoleDriver(nullptr);
+    showPicture(nullptr);
+    resetConsoleInput();
+}
+
+ScriptedConsole& ScriptedConsole::keys(std::initializer_list<KeyWord> words) {
+    for (KeyWord w : words) queue_.push_back(w);
+    return *this;
+}
+
+ScriptedConsole& ScriptedConsole::key(KeyWord word) {
+    queue_.push_back(word);
+    return *this;
+}
+
+ScriptedConsole& ScriptedConsole::type(std::string_view text) {
+    for (char c : text) {
+        if (c == '\n' || c == '\r') queue_.push_back(KEY_ENTER);
+        else queue_.push_back(keyWordForChar(static_cast<unsigned char>(c)));
+    }
+    return *this;
+}
+
+void ScriptedConsole::present(const TextScreen&, PicturePresenter* picture) {
+    ++presents_;
+    if (picture != nullptr && caps_) {
+        ++picturePresents_;
+        picture->terminalFrame(*caps_, true);
+    }
+}
+
+std::optional<KeyWord> ScriptedConsole::nextKey(bool wait) {
+    if (queue_.empty()) {
+        if (wait) throw ConsoleClosed();
+        return std::nullopt;
+    }
+    const KeyWord w = queue_.front();
+    queue_.pop_front();
+    return w;
+}
+
+}  // namespace zap

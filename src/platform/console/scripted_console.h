@@ -1,0 +1,43 @@
+#pragma once
+
+#include <deque>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+#include "platform/console/console_driver.h"
+
+namespace zap {
+
+// A console driver for tests: keys are queued by the test, and the screen is
+// read back from textScreen(). When the queue runs dry a waiting read throws
+// ConsoleClosed, so a screen that waits for more keys than the test gave
+// ends the test instead of hanging it.
+class ScriptedConsole : public ConsoleDriver {
+public:
+    // Installs itself as the active driver and resets the console state.
+    ScriptedConsole();
+    ~ScriptedConsole() override;
+
+    ScriptedConsole& keys(std::initializer_list<KeyWord> words);
+    ScriptedConsole& key(KeyWord word);
+    // Each character as its typed key word; '\n' and '\r' as Enter.
+    ScriptedConsole& type(std::string_view text);
+    std::size_t keysLeft() const { return queue_.size(); }
+
+    void setPictureCaps(std::optional<PictureCaps> caps) { caps_ = caps; }
+    int presentCount() const { return presents_; }
+    int picturePresentCount() const { return picturePresents_; }
+
+    void present(const TextScreen& screen, PicturePresenter* picture) override;
+    std::optional<KeyWord> nextKey(bool wait) override;
+    std::optional<PictureCaps> pictureCaps() override { return caps_; }
+
+private:
+    std::deque<KeyWord> queue_;
+    std::optional<PictureCaps> caps_;
+    int presents_ = 0;
+    int picturePresents_ = 0;
+};
+
+}  // namespace zap

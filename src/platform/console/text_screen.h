@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace zap {
+
+// The 80x25 text screen as the screens see it: a grid of characters and a
+// cursor. Columns and rows are counted from 1 in the public interface.
+class TextScreen {
+public:
+    static constexpr int COLUMNS = 80;
+    static constexpr int ROWS = 25;
+
+    TextScreen() { clear(); }
+
+    void clear();
+    void moveCursor(int column, int row);
+    void write(char c);
+    void write(const char* text);
+
+    int cursorColumn() const { return column_ + 1; }
+    int cursorRow() const { return row_ + 1; }
+    char at(int column, int row) const { return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]; }
+    // Row text with trailing blanks removed.
+    std::string rowText(int row) const;
+    // All rows joined with '\n', trailing blanks removed from each.
+    std::string text() const;
+    // Bumped on every change, so a renderer can tell whether to look.
+    unsigned long revision() const { return revision_; }
+
+private:
+    void newLine();
+    void scrollUp();
+
+    std::array<std::array<char, COLUMNS>, ROWS> cells_{};
+    int column_ = 0;
+    int row_ = 0;
+    // After the last column is written the cursor waits there, as on a
+    // terminal; the next character goes to the next row.
+    bool wrapPending_ = false;
+    unsigned long revision_ = 0;
+};
+
+}  // namespace zap

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "core/analyzer_state.h"
+#include "platform/console/scripted_console.h"
+
+namespace zap::testing {
+
+// A test on the all-zero record of process start, with a scripted console.
+class FreshStateTest : public ::testing::Test {
+protected:
+    FreshStateTest() { resetAnalyzerStateForTests(); }
+    ~FreshStateTest() override { resetAnalyzerStateForTests(); }
+    AnalyzerState& state() { return analyzerState(); }
+    ScriptedConsole console;
+};
+
+}  // namespace zap::testing
