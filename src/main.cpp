@@ -4,6 +4,8 @@
 #include "core/main_menu.h"
 #include "platform/console/terminal_console.h"
 #include "platform/pc/pc.h"
+#include "settings/clock_selection.h"
+#include "settings/trigger_selection.h"
 
 namespace {
 
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
     }
 
     zap::MenuActions actions;
+    actions.editTrigger = zap::editTrigger;
+    actions.selectClock = zap::selectClock;
 
     return zap::runTerminalProgram([&] {
         zap::startPc();

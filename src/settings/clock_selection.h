@@ -1,0 +1,8 @@
+#pragma once
+
+namespace zap {
+
+// F3: chooses one of the five sampling clocks with F1..F5.
+void selectClock();
+
+}  // namespace zap

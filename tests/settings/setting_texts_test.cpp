@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <limits>
+
+#include "core/analyzer_state.h"
+#include "settings/setting_texts.h"
+#include "support/fresh_state.h"
+
+namespace zap {
+namespace {
+
+TEST(TriggerText, RendersLowBytesAsZeroOneAndX) {
+    struct Case {
+        std::uint16_t pattern, dontCare;
+        const char* text;
+    };
+    for (const Case c : {Case{0xFF, 0xFF, "XXXX XXXX"}, Case{0x0A, 0xF0, "XXXX 1010"}, Case{0x80, 0x00, "1000 0000"},
+                         Case{0xFF0A, 0xAAF0, "XXXX 1010"}, Case{0x00, 0x01, "0000 000X"}}) {
+        std::array<char, TRIGGER_TEXT_SIZE> buffer;
+        buffer.fill('#');
+        EXPECT_STREQ(triggerText(c.pattern, c.dontCare, buffer), c.text);
+    }
+}
+
+class ClockTextTest : public testing::FreshStateTest {
+protected:
+    std::string text(std::int16_t code) {
+        std::array<char, CLOCK_TEXT_SIZE> buffer{};
+        return clockText(code, buffer);
+    }
+};
+
+TEST_F(ClockTextTest, EveryCodeAtTheDefaultCount) {
+    state().clockRate = clockRateForDivisor(200);
+    EXPECT_EQ(text(7), "  5.96 Khz  167.7 uSec");
+    EXPECT_EQ(text(6), "  2.98 Khz  335.4 uSec");
+    EXPECT_EQ(text(5), "  1.49 Khz  670.9 uSec");
+    EXPECT_EQ(text(4), "  0.75 Khz  1341.7 uSec");
+    EXPECT_EQ(text(3), "  0.37 Khz  2683.4 uSec");
+}
+
+TEST_F(ClockTextTest, WidestTextsOfTheCountRange) {
+    state().clockRate = clockRateForDivisor(1);
+    EXPECT_EQ(text(7), " 1192.50 Khz    0.8 uSec");
+    state().clockRate = clockRateForDivisor(65535);
+    EXPECT_EQ(text(3), "  0.00 Khz  879295.6 uSec");
+    state().clockRate = clockRateForDivisor(0xFFFF);
+    EXPECT_EQ(text(7), "  0.02 Khz  54956.0 uSec");
+}
+
+TEST_F(ClockTextTest, ValuesNoCountGivesShowAFixedText) {
+    const std::string unknown = "  ?.?? Khz    ?.? uSec";
+    state().clockRate = clockRateForDivisor(200);
+    EXPECT_EQ(text(0), unknown);
+    EXPECT_EQ(text(8), unknown);
+    EXPECT_EQ(text(-1), unknown);
+    for (float rate : {0.0f, -0.01f, 1e30f, 1e-30f, std::numeric_limits<float>::quiet_NaN(),
+                       std::numeric_limits<float>::infinity()}) {
+        state().clockRate = rate;
+        EXPECT_EQ(text(7), unknown) << rate;
+    }
+}
+
+}  // namespace
+}  // namespace zap
