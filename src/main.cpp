@@ -6,6 +6,7 @@
 #include "platform/pc/pc.h"
 #include "settings/clock_selection.h"
 #include "settings/trigger_selection.h"
+#include "views/state_listing.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     zap::MenuActions actions;
     actions.editTrigger = zap::editTrigger;
     actions.selectClock = zap::selectClock;
+    actions.showStateListing = zap::showStateListing;
 
     return zap::runTerminalProgram([&] {
         zap::startPc();
