@@ -2,10 +2,12 @@
 #include <cstring>
 
 #include "core/main_menu.h"
+#include "files/file_menu.h"
 #include "platform/console/terminal_console.h"
 #include "platform/pc/pc.h"
 #include "settings/clock_selection.h"
 #include "settings/trigger_selection.h"
+#include "views/state_listing.h"
 
 namespace {
 
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
     zap::MenuActions actions;
     actions.editTrigger = zap::editTrigger;
     actions.selectClock = zap::selectClock;
+    actions.showStateListing = zap::showStateListing;
+    actions.fileMenu = zap::fileMenu;
 
     return zap::runTerminalProgram([&] {
         zap::startPc();

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/analyzer_state.h"
+
+namespace zap {
+
+inline constexpr std::size_t PATTERN_TEXT_SIZE = 20;
+
+enum class SearchDirection { Forward, Reverse };
+
+// "XXXX 0000 0001 0000": bits 15..0 as X (don't care), 1 or 0. Returns the buffer.
+char* patternText(std::uint16_t searchPattern, std::uint16_t searchDontCare, std::span<char, PATTERN_TEXT_SIZE> buffer);
+
+constexpr bool sampleMatches(std::uint16_t word, std::uint16_t searchPattern, std::uint16_t searchDontCare) {
+    return static_cast<std::uint16_t>(word | searchDontCare) == searchPattern;
+}
+
+// The nearest matching sample from startIndex on (forward, up to lastIndex)
+// or back (reverse, down to firstIndex), the start itself first. Indices
+// outside the array are never looked at, whatever the bounds say.
+std::optional<std::int16_t> findMatchingSample(std::span<const std::uint16_t, RING_SIZE> samples, int startIndex,
+                                               int firstIndex, int lastIndex, std::uint16_t searchPattern,
+                                               std::uint16_t searchDontCare, SearchDirection direction);
+
+// The search screen: edit a pattern, pick a direction, search the state's
+// samples. Returns the match, or startIndex when there is none. Leaves its
+// text on the screen.
+std::int16_t searchSamples(std::int16_t startIndex);
+
+}  // namespace zap
