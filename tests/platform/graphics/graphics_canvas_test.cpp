@@ -6,7 +6,7 @@
 
 #include "platform/graphics/font8x8.h"
 #include "platform/graphics/graphics_canvas.h"
-#include "pixel_helpers.h"
+#include "support/pixel_helpers.h"
 
 namespace zap {
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "pixel_helpers.h"
+#include "support/pixel_helpers.h"
 #include "platform/console/console.h"
 #include "platform/console/scripted_console.h"
 #include "platform/graphics/font8x8.h"
