@@ -7,6 +7,7 @@
 #include "settings/clock_selection.h"
 #include "settings/trigger_selection.h"
 #include "views/state_listing.h"
+#include "views/timing_diagram.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     actions.editTrigger = zap::editTrigger;
     actions.selectClock = zap::selectClock;
     actions.showStateListing = zap::showStateListing;
+    actions.showTimingDiagram = zap::showTimingDiagram;
 
     return zap::runTerminalProgram([&] {
         zap::startPc();
