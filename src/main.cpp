@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/main_menu.h"
+#include "files/file_menu.h"
 #include "platform/console/terminal_console.h"
 #include "platform/pc/pc.h"
 #include "settings/clock_selection.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     actions.selectClock = zap::selectClock;
     actions.showStateListing = zap::showStateListing;
     actions.showTimingDiagram = zap::showTimingDiagram;
+    actions.fileMenu = zap::fileMenu;
 
     return zap::runTerminalProgram([&] {
         zap::startPc();

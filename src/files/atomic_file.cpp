@@ -43,13 +43,27 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// The rename reaches the disk only with the directory's own entry.
+void syncDirectoryOf(const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
 }  // namespace
 
 ReplaceResult replaceFile(const std::string& path, std::string_view bytes) {
     if (path.empty()) return ReplaceResult::CannotCreate;
     const std::string target = resolveTarget(path);
     struct stat info {};
-    if (stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return ReplaceResult::CannotCreate;
+    if (stat(target.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return ReplaceResult::CannotCreate;
+        // A write-protected file stays protected, as an open for writing would keep it.
+        if (access(target.c_str(), W_OK) != 0) return ReplaceResult::CannotCreate;
+    }
 
     std::string pattern = target + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -67,6 +81,7 @@ ReplaceResult replaceFile(const std::string& path, std::string_view bytes) {
         unlink(temporary.c_str());
         return ReplaceResult::CannotWrite;
     }
+    syncDirectoryOf(target);
     return ReplaceResult::Replaced;
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "files/atomic_file.h"
+#include "files/data_file_codec.h"
+
+namespace zap {
+
+enum class DataFileReadStatus {
+    Loaded,
+    CannotOpen,
+    CannotRead,  // opened, but reading failed (a directory, an I/O error)
+    Refused,     // read whole, but not a capture: see problem
+};
+
+struct DataFileReadResult {
+    DataFileReadStatus status = DataFileReadStatus::CannotOpen;
+    DataFileProblem problem = DataFileProblem::None;
+    int error = 0;  // errno of a failed open or read
+};
+
+// Reads the file whole before anything is decoded; contents changes only
+// when the result is Loaded.
+DataFileReadResult readDataFile(const std::string& path, DataFileContents& contents);
+
+// Replaces path with the encoded contents, whole or not at all.
+ReplaceResult writeDataFile(const std::string& path, const DataFileContents& contents);
+
+}  // namespace zap

@@ -1,0 +1,81 @@
+#include "files/file_menu.h"
+
+#include <array>
+#include <string>
+
+#include "core/analyzer_state.h"
+#include "files/data_file_storage.h"
+#include "platform/console/console.h"
+
+namespace zap {
+
+namespace {
+
+constexpr const char* CANNOT_OPEN_MESSAGE = "CAN NOT OPEN FILE - PRESS ANY KEY";
+constexpr const char* CANNOT_WRITE_MESSAGE = "CAN NOT WRITE FILE - PRESS ANY KEY";
+constexpr const char* CANNOT_READ_MESSAGE = "CAN NOT READ FILE - PRESS ANY KEY";
+
+const char* refusalMessage(DataFileProblem problem) {
+    switch (problem) {
+        case DataFileProblem::TooShort: return "FILE TOO SHORT - PRESS ANY KEY";
+        case DataFileProblem::BadClockSelect: return "BAD CLOCK CODE IN FILE - PRESS ANY KEY";
+        case DataFileProblem::BadFirstIndex:
+        case DataFileProblem::BadLastIndex: return "BAD SAMPLE INDEX IN FILE - PRESS ANY KEY";
+        case DataFileProblem::BadClockRate: return "BAD CLOCK RATE IN FILE - PRESS ANY KEY";
+        case DataFileProblem::None: break;
+    }
+    return CANNOT_READ_MESSAGE;
+}
+
+void showFailure(const char* message) {
+    printFormatted("%s", message);
+    getChar();
+}
+
+std::string readFileName() {
+    printFormatted("\t\t\tenter file name : ");
+    std::array<char, WORD_BUFFER_SIZE> name{};
+    readWord(name);
+    return name.data();
+}
+
+void saveDataFile() {
+    const std::string name = readFileName();
+    switch (writeDataFile(name, dataFileContentsOf(analyzerState()))) {
+        case ReplaceResult::Replaced: return;
+        case ReplaceResult::CannotCreate: showFailure(CANNOT_OPEN_MESSAGE); return;
+        case ReplaceResult::CannotWrite: showFailure(CANNOT_WRITE_MESSAGE); return;
+    }
+}
+
+void loadDataFile() {
+    const std::string name = readFileName();
+    DataFileContents contents;
+    const DataFileReadResult result = readDataFile(name, contents);
+    switch (result.status) {
+        case DataFileReadStatus::Loaded:
+            storeDataFileContents(contents, analyzerState());
+            recomputeSamplePeriod();
+            return;
+        case DataFileReadStatus::CannotOpen: showFailure(CANNOT_OPEN_MESSAGE); return;
+        case DataFileReadStatus::CannotRead: showFailure(CANNOT_READ_MESSAGE); return;
+        case DataFileReadStatus::Refused: showFailure(refusalMessage(result.problem)); return;
+    }
+}
+
+}  // namespace
+
+void fileMenu() {
+    clearScreen();
+    printFormatted("\n\t\t\tZAP LOGIC ANALYZER FILE MENU\n");
+    printFormatted("\n\t\t\tF1  - SAVE DATA FILE\n");
+    printFormatted("\t\t\tF2  - LOAD DATA FILE\n\n");
+    printFormatted("\t\t\tF10 - CANCEL\n\n");
+    switch (readKey()) {
+        case KEY_F1: saveDataFile(); break;
+        case KEY_F2: loadDataFile(); break;
+        default: break;
+    }
+}
+
+}  // namespace zap

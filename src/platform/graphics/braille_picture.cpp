@@ -1,0 +1,77 @@
+#include "platform/graphics/braille_picture.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace zap {
+
+namespace {
+
+// Dot bits of the U+2800 block by position in the cell: [row][column].
+constexpr std::uint8_t BRAILLE_DOT_BITS[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+
+bool anyLit(const Framebuffer& pixels, int left, int top, int width, int height) {
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            if (pixels.pixel(x, y)) return true;
+    return false;
+}
+
+int floorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
+
+void placeText(CellPicture& picture, const TextRun& run, BrailleFold fold) {
+    const int cellWidth = 2 * fold.across;
+    const int cellHeight = 4 * fold.down;
+    const int length = static_cast<int>(run.text.size());
+    if (length == 0) return;
+    const int left = run.x;
+    const int right = run.x + length * GraphicsCanvas::GLYPH_SIZE - 1;
+    const int firstColumn = left / cellWidth;
+    const int lastColumn = std::min(right / cellWidth, picture.columns - 1);
+    const int firstRow = run.y / cellHeight;
+    const int lastRow = std::min((run.y + GraphicsCanvas::GLYPH_SIZE - 1) / cellHeight, picture.rows - 1);
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            picture.cells[static_cast<std::size_t>(row * picture.columns + column)] = U' ';
+
+    // Centred: the text's middle (left + right + 1) / 2 pixels, less half its
+    // length in cells, rounded to the nearest cell.
+    int start = floorDiv(left + right + 1 - length * cellWidth + cellWidth, 2 * cellWidth);
+    start = std::min(start, lastColumn - length + 1);
+    start = std::max(start, firstColumn);
+    const int row = std::min((run.y + GraphicsCanvas::GLYPH_SIZE / 2) / cellHeight, lastRow);
+    for (int k = 0; k < length && start + k <= lastColumn; ++k)
+        picture.cells[static_cast<std::size_t>(row * picture.columns + start + k)] =
+            static_cast<char32_t>(static_cast<unsigned char>(run.text[static_cast<std::size_t>(k)]));
+}
+
+}  // namespace
+
+std::optional<BrailleFold> brailleFoldFor(int columns, int rows) {
+    for (const BrailleFold fold : BRAILLE_FOLDS)
+        if (columns >= fold.columns() && rows >= fold.rows()) return fold;
+    return std::nullopt;
+}
+
+CellPicture braillePicture(const GraphicsCanvas& canvas, BrailleFold fold) {
+    CellPicture picture;
+    picture.columns = fold.columns();
+    picture.rows = fold.rows();
+    picture.cells.assign(static_cast<std::size_t>(picture.columns * picture.rows), U' ');
+    const Framebuffer& pixels = canvas.pixels();
+    for (int row = 0; row < picture.rows; ++row) {
+        for (int column = 0; column < picture.columns; ++column) {
+            std::uint8_t dots = 0;
+            for (int dotRow = 0; dotRow < 4; ++dotRow)
+                for (int dotColumn = 0; dotColumn < 2; ++dotColumn)
+                    if (anyLit(pixels, (2 * column + dotColumn) * fold.across, (4 * row + dotRow) * fold.down,
+                               fold.across, fold.down))
+                        dots |= BRAILLE_DOT_BITS[dotRow][dotColumn];
+            if (dots != 0) picture.cells[static_cast<std::size_t>(row * picture.columns + column)] = BRAILLE_BLANK + dots;
+        }
+    }
+    for (const TextRun& run : canvas.textRuns()) placeText(picture, run, fold);
+    return picture;
+}
+
+}  // namespace zap

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "platform/graphics/graphics_canvas.h"
+
+namespace zap {
+
+// How many picture pixels one braille dot stands for; a cell holds 2x4 dots.
+struct BrailleFold {
+    int across = 1;
+    int down = 1;
+
+    constexpr int columns() const { return Framebuffer::WIDTH / (2 * across); }
+    constexpr int rows() const { return Framebuffer::HEIGHT / (4 * down); }
+    bool operator==(const BrailleFold&) const = default;
+};
+
+// From exact to most folded: 320x50, 160x50 and 80x25 cells. Two pixels
+// across to a dot loses nothing of the traces, which are two pixels a sample.
+inline constexpr std::array<BrailleFold, 3> BRAILLE_FOLDS{{{1, 1}, {2, 1}, {4, 2}}};
+inline constexpr int SMALLEST_PICTURE_COLUMNS = BRAILLE_FOLDS.back().columns();
+inline constexpr int SMALLEST_PICTURE_ROWS = BRAILLE_FOLDS.back().rows();
+
+// The least folding whose cells fit the terminal; nothing when even the
+// smallest picture does not.
+std::optional<BrailleFold> brailleFoldFor(int columns, int rows);
+
+// The picture as terminal cells, each a code point: a space, a braille
+// pattern (U+2800 block) or a character of a text run.
+struct CellPicture {
+    int columns = 0;
+    int rows = 0;
+    std::vector<char32_t> cells;
+
+    char32_t at(int column, int row) const { return cells[static_cast<std::size_t>(row * columns + column)]; }
+    bool operator==(const CellPicture&) const = default;
+};
+
+inline constexpr char32_t BRAILLE_BLANK = U'\u2800';
+
+// A dot is raised when any pixel it stands for is lit. Each text run is
+// written as plain characters on the cell row through its middle, centred
+// over the cells it covers, and the rest of those cells are blank, so text
+// stays readable at any fold.
+CellPicture braillePicture(const GraphicsCanvas& canvas, BrailleFold fold);
+
+}  // namespace zap

@@ -1,0 +1,107 @@
+#include "platform/graphics/graphics_presenter.h"
+
+#include <cstdio>
+
+#include "platform/graphics/sixel_picture.h"
+
+namespace zap {
+
+namespace {
+
+// Plain attributes, no cursor, an empty screen.
+constexpr const char* START_PICTURE = "\x1b[0m\x1b[?25l\x1b[2J";
+// An unchanged stretch this short is sent again rather than jumped over:
+// cheaper than a cursor position.
+constexpr int MAX_RESENT_GAP = 3;
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void appendCursorPosition(std::string& out, int column, int row) {
+    char text[32];
+    std::snprintf(text, sizeof text, "\x1b[%d;%dH", row, column);
+    out += text;
+}
+
+bool sameCaps(const PictureCaps& a, const PictureCaps& b) {
+    return a.columns == b.columns && a.rows == b.rows && a.sixel == b.sixel;
+}
+
+}  // namespace
+
+std::string GraphicsPresenter::terminalFrame(const PictureCaps& caps, bool repaintAll) {
+    if (!sameCaps(caps, shownCaps_)) repaintAll = true;
+    shownCaps_ = caps;
+    if (caps.sixel && caps.columns >= SMALLEST_PICTURE_COLUMNS && caps.rows >= SMALLEST_PICTURE_ROWS)
+        return sixelFrame(repaintAll);
+    if (const auto fold = brailleFoldFor(caps.columns, caps.rows)) return brailleFrame(caps, *fold, repaintAll);
+    return noticeFrame(caps, repaintAll);
+}
+
+std::string GraphicsPresenter::brailleFrame(const PictureCaps& caps, BrailleFold fold, bool repaintAll) {
+    CellPicture cells = braillePicture(canvas_, fold);
+    std::string out;
+    if (repaintAll || shown_ != Shown::Braille || shownCells_.columns != cells.columns) {
+        out = START_PICTURE;
+        shownCells_ = cells;
+        shownCells_.cells.assign(cells.cells.size(), U' ');
+    }
+    const int columnOffset = (caps.columns - cells.columns) / 2;
+    const int rowOffset = (caps.rows - cells.rows) / 2;
+    for (int row = 0; row < cells.rows; ++row) {
+        int column = 0;
+        while (column < cells.columns) {
+            if (cells.at(column, row) == shownCells_.at(column, row)) {
+                ++column;
+                continue;
+            }
+            // A stretch of changed cells, taking in short unchanged gaps.
+            int end = column + 1;
+            for (int next = end; next < cells.columns && next - end <= MAX_RESENT_GAP; ++next)
+                if (cells.at(next, row) != shownCells_.at(next, row)) end = next + 1;
+            appendCursorPosition(out, columnOffset + column + 1, rowOffset + row + 1);
+            for (int c = column; c < end; ++c) appendUtf8(out, cells.at(c, row));
+            column = end;
+        }
+    }
+    shownCells_ = std::move(cells);
+    shown_ = Shown::Braille;
+    return out;
+}
+
+std::string GraphicsPresenter::sixelFrame(bool repaintAll) {
+    std::string out;
+    if (repaintAll || shown_ != Shown::Sixel) out = START_PICTURE;
+    else if (canvas_.pixels() == shownPixels_) return out;
+    shownPixels_ = canvas_.pixels();
+    shown_ = Shown::Sixel;
+    out += "\x1b[1;1H";
+    out += sixelPicture(shownPixels_);
+    return out;
+}
+
+std::string GraphicsPresenter::noticeFrame(const PictureCaps& caps, bool repaintAll) {
+    if (!repaintAll && shown_ == Shown::Notice) return {};
+    shown_ = Shown::Notice;
+    char notice[96];
+    std::snprintf(notice, sizeof notice, "The picture needs a terminal of %dx%d; this one is %dx%d.",
+                  SMALLEST_PICTURE_COLUMNS, SMALLEST_PICTURE_ROWS, caps.columns, caps.rows);
+    std::string out = START_PICTURE;
+    out += "\x1b[1;1H";
+    // Cut to the terminal's width so that nothing wraps or scrolls.
+    const std::string text(notice);
+    out += text.substr(0, caps.columns > 0 ? static_cast<std::size_t>(caps.columns) : 0);
+    return out;
+}
+
+}  // namespace zap

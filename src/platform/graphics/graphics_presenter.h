@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "platform/console/console_driver.h"
+#include "platform/graphics/braille_picture.h"
+
+namespace zap {
+
+// Shows a canvas in the terminal: one exact Sixel image where the terminal
+// draws Sixel, else braille cells folded as little as its size allows,
+// centred. Frames after the first send only what changed.
+class GraphicsPresenter : public PicturePresenter {
+public:
+    explicit GraphicsPresenter(const GraphicsCanvas& canvas) : canvas_(canvas) {}
+
+    std::string terminalFrame(const PictureCaps& caps, bool repaintAll) override;
+    // The next frame is sent whole.
+    void forgetFrame() { shown_ = Shown::Nothing; }
+
+private:
+    enum class Shown { Nothing, Braille, Sixel, Notice };
+
+    std::string brailleFrame(const PictureCaps& caps, BrailleFold fold, bool repaintAll);
+    std::string sixelFrame(bool repaintAll);
+    std::string noticeFrame(const PictureCaps& caps, bool repaintAll);
+
+    const GraphicsCanvas& canvas_;
+    Shown shown_ = Shown::Nothing;
+    PictureCaps shownCaps_;
+    CellPicture shownCells_;
+    Framebuffer shownPixels_;
+};
+
+}  // namespace zap

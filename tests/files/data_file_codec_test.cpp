@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "files/data_file_codec.h"
+#include "files/data_file_fixture.h"
+
+namespace zap {
+namespace {
+
+std::span<const std::uint8_t> bytesOf(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+DataFileContents fixtureContents() {
+    DataFileContents c;
+    c.clockRate = clockRateForDivisor(200);
+    c.clockSelect = 5;
+    c.triggerPattern = 0x00A5;
+    c.triggerDontCare = 0x000F;
+    c.triggerHoldClocks = 1;
+    c.firstIndex = 17;
+    c.lastIndex = 8190;
+    for (std::size_t i = 0; i < c.samples.size(); ++i) c.samples[i] = testing::fixtureSample(i);
+    return c;
+}
+
+TEST(DataFileCodec, EncodesTheLayoutByteForByte) {
+    std::vector<std::uint8_t> image(DATA_FILE_SIZE, 0xEE);
+    encodeDataFile(fixtureContents(), std::span<std::uint8_t, DATA_FILE_SIZE>(image.data(), DATA_FILE_SIZE));
+    const std::string expected = testing::DataFileFixture().saved();
+    ASSERT_EQ(expected.size(), 16896u);
+    for (std::size_t i = 0; i < DATA_FILE_SIZE; ++i)
+        ASSERT_EQ(image[i], static_cast<std::uint8_t>(expected[i])) << "offset " << i;
+}
+
+TEST(DataFileCodec, DecodesTheFixtureAndIgnoresReservedBytes) {
+    DataFileContents decoded;
+    ASSERT_EQ(decodeDataFile(bytesOf(testing::DataFileFixture().bytes), decoded), DataFileProblem::None);
+    EXPECT_EQ(decoded, fixtureContents());
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(decoded.clockRate), 0x3C436113u);
+}
+
+TEST(DataFileCodec, ReadsOnlyTheFirst16896Bytes) {
+    std::string longer = testing::DataFileFixture().bytes + std::string(1000, '\x7F');
+    DataFileContents decoded;
+    ASSERT_EQ(decodeDataFile(bytesOf(longer), decoded), DataFileProblem::None);
+    EXPECT_EQ(decoded, fixtureContents());
+}
+
+TEST(DataFileCodec, SignedFieldsRoundTrip) {
+    DataFileContents c = fixtureContents();
+    c.triggerHoldClocks = -2;
+    c.triggerPattern = 0xFF00;
+    c.triggerDontCare = 0x8001;
+    c.samples[0] = 0xFFFF;
+    c.samples[8191] = 0x8000;
+    std::vector<std::uint8_t> image(DATA_FILE_SIZE);
+    encodeDataFile(c, std::span<std::uint8_t, DATA_FILE_SIZE>(image.data(), DATA_FILE_SIZE));
+    EXPECT_EQ(image[10], 0xFE);
+    EXPECT_EQ(image[11], 0xFF);
+    DataFileContents decoded;
+    ASSERT_EQ(decodeDataFile(image, decoded), DataFileProblem::None);
+    EXPECT_EQ(decoded, c);
+}
+
+TEST(DataFileCodec, AcceptsEveryValueACaptureCanHave) {
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::uint32_t value;
+        bool isLong;
+    };
+    const Case cases[] = {
+        {"clock code 3", 4, 3, false},
+        {"clock code 7", 4, 7, false},
+        {"first index 0", 12, 0, false},
+        {"first index 8191 (empty key-ended capture)", 12, 8191, false},
+        {"last index 0", 14, 0, false},
+        {"last index 8191", 14, 8191, false},
+        {"rate of count 1", 0, std::bit_cast<std::uint32_t>(clockRateForDivisor(1)), true},
+        {"rate of count 65535", 0, std::bit_cast<std::uint32_t>(clockRateForDivisor(65535)), true},
+    };
+    for (const Case& c : cases) {
+        testing::DataFileFixture file;
+        if (c.isLong) file.setLong(c.offset, c.value);
+        else file.setWord(c.offset, static_cast<std::uint16_t>(c.value));
+        DataFileContents decoded;
+        EXPECT_EQ(decodeDataFile(bytesOf(file.bytes), decoded), DataFileProblem::None) << c.what;
+    }
+}
+
+TEST(DataFileCodec, RefusesWhatNoCaptureHasAndLeavesTheContents) {
+    const auto rate = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    struct Case {
+        const char* what;
+        std::size_t length;
+        std::size_t offset;
+        std::uint32_t value;
+        bool isLong;
+        DataFileProblem problem;
+    };
+    const Case cases[] = {
+        {"empty", 0, 0, 0, false, DataFileProblem::TooShort},
+        {"4 bytes", 4, 0, 0, false, DataFileProblem::TooShort},
+        {"one byte short", 16895, 0, 0, false, DataFileProblem::TooShort},
+        {"clock code 2", 16896, 4, 2, false, DataFileProblem::BadClockSelect},
+        {"clock code 8", 16896, 4, 8, false, DataFileProblem::BadClockSelect},
+        {"clock code -1", 16896, 4, 0xFFFF, false, DataFileProblem::BadClockSelect},
+        {"first index -1", 16896, 12, 0xFFFF, false, DataFileProblem::BadFirstIndex},
+        {"first index 8192", 16896, 12, 8192, false, DataFileProblem::BadFirstIndex},
+        {"last index 8192", 16896, 14, 8192, false, DataFileProblem::BadLastIndex},
+        {"last index -32768", 16896, 14, 0x8000, false, DataFileProblem::BadLastIndex},
+        {"rate NaN", 16896, 0, rate(std::numeric_limits<float>::quiet_NaN()), true, DataFileProblem::BadClockRate},
+        {"rate 0", 16896, 0, 0, true, DataFileProblem::BadClockRate},
+        {"rate -0", 16896, 0, 0x80000000u, true, DataFileProblem::BadClockRate},
+        {"rate negative", 16896, 0, rate(-0.011925f), true, DataFileProblem::BadClockRate},
+        {"rate infinite", 16896, 0, rate(std::numeric_limits<float>::infinity()), true, DataFileProblem::BadClockRate},
+        {"rate above count 1", 16896, 0, rate(std::nextafter(clockRateForDivisor(1), 3.0f)), true, DataFileProblem::BadClockRate},
+        {"rate below count 65535", 16896, 0, rate(std::nextafter(clockRateForDivisor(65535), 0.0f)), true,
+         DataFileProblem::BadClockRate},
+    };
+    for (const Case& c : cases) {
+        testing::DataFileFixture file;
+        if (c.isLong) file.setLong(c.offset, c.value);
+        else file.setWord(c.offset, static_cast<std::uint16_t>(c.value));
+        file.bytes.resize(c.length);
+        DataFileContents untouched;
+        untouched.clockSelect = 42;
+        untouched.samples.fill(0x5555);
+        DataFileContents contents = untouched;
+        EXPECT_EQ(decodeDataFile(bytesOf(file.bytes), contents), c.problem) << c.what;
+        EXPECT_EQ(contents, untouched) << c.what;
+        EXPECT_STRNE(dataFileProblemText(c.problem), "") << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace zap

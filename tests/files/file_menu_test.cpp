@@ -1,0 +1,382 @@
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/analyzer_state.h"
+#include "core/main_menu.h"
+#include "files/data_file_codec.h"
+#include "files/data_file_fixture.h"
+#include "files/file_menu.h"
+#include "platform/console/console.h"
+#include "support/fresh_state.h"
+#include "support/temp_dir.h"
+
+namespace zap {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string TABS(24, ' ');
+
+// Everything a load may or may not change, to see that a refused one changed nothing.
+struct StateSnapshot {
+    DataFileContents contents;
+    float samplePeriod = 0;
+    std::uint16_t timerDivisor = 0;
+    std::uint16_t portAddress = 0;
+    std::int16_t channelCount = 0;
+
+    static StateSnapshot of(const AnalyzerState& s) {
+        return {dataFileContentsOf(s), s.samplePeriod, s.timerDivisor, s.portAddress.load(), s.channelCount};
+    }
+    bool operator==(const StateSnapshot&) const = default;
+};
+
+std::string uint16Bytes(std::uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+
+class FileMenuTest : public testing::FreshStateTest {
+protected:
+    testing::TempDir dir;
+
+    FileMenuTest() {
+        dir.write("ZOZUZADA.CFG", "379\n200\n");
+        startUp();
+    }
+    std::string row(int r) { return textScreen().rowText(r); }
+    void save(const std::string& name) {
+        console.key(KEY_F1).type(name + "\r");
+        fileMenu();
+    }
+    void load(const std::string& name) {
+        console.key(KEY_F2).type(name + "\r");
+        fileMenu();
+    }
+    // The message row after a failure: the line the prompt and its echo left.
+    void expectFailureShown(const std::string& message) {
+        EXPECT_EQ(console.keysLeft(), 0u) << "the key after the message was not waited for";
+        bool found = false;
+        for (int r = 1; r <= 25; ++r) found = found || row(r) == message;
+        EXPECT_TRUE(found) << "no row reads \"" << message << "\"";
+    }
+};
+
+TEST_F(FileMenuTest, ShowsTheMenu) {
+    console.key(KEY_F10);
+    fileMenu();
+    EXPECT_EQ(row(1), "");
+    EXPECT_EQ(row(2), TABS + "ZAP LOGIC ANALYZER FILE MENU");
+    EXPECT_EQ(row(3), "");
+    EXPECT_EQ(row(4), TABS + "F1  - SAVE DATA FILE");
+    EXPECT_EQ(row(5), TABS + "F2  - LOAD DATA FILE");
+    EXPECT_EQ(row(6), "");
+    EXPECT_EQ(row(7), TABS + "F10 - CANCEL");
+}
+
+TEST_F(FileMenuTest, EveryOtherKeyReturnsAtOnce) {
+    const KeyWord keys[] = {KEY_F10, functionKey(1, true), functionKey(2, false, false, true), functionKey(1, false, true),
+                            KEY_ESC, KEY_ENTER, keyWordForChar('s'), KEY_F3, 0x3B01};
+    const StateSnapshot before = StateSnapshot::of(state());
+    for (const KeyWord key : keys) {
+        ScriptedConsole keyConsole;
+        keyConsole.key(key).type("X.DAT\r");
+        fileMenu();
+        EXPECT_EQ(keyConsole.keysLeft(), 6u) << std::hex << key;
+        EXPECT_EQ(row(9), "") << std::hex << key;
+    }
+    EXPECT_FALSE(dir.exists("X.DAT"));
+    EXPECT_EQ(StateSnapshot::of(state()), before);
+}
+
+TEST_F(FileMenuTest, SaveAfterStartUpStoresTheTestPattern) {
+    save("START.DAT");
+    EXPECT_EQ(row(9), TABS + "enter file name : START.DAT");
+    EXPECT_EQ(console.keysLeft(), 0u);
+    std::string expected = "\x13\x61\x43\x3C";
+    for (std::uint16_t word : {7, 0x00FF, 0x00FF, 1, 1, 8191}) expected += uint16Bytes(word);
+    expected += std::string(496, '\0');
+    for (int i = 0; i < 8192; ++i) expected += uint16Bytes(static_cast<std::uint16_t>((i / 2) & 0x1F));
+    EXPECT_EQ(dir.read("START.DAT"), expected);
+}
+
+TEST_F(FileMenuTest, LoadReplacesTheCaptureAndSettingsAndTheirPeriod) {
+    dir.write("IN.DAT", testing::DataFileFixture().bytes);
+    state().timerDivisor = 100;
+    state().portAddress = 0x279;
+    load("IN.DAT");
+    EXPECT_EQ(console.keysLeft(), 0u);
+    const AnalyzerState& s = state();
+    EXPECT_EQ(s.clockSelect, 5);
+    EXPECT_EQ(s.triggerPattern, 0x00A5);
+    EXPECT_EQ(s.triggerDontCare, 0x000F);
+    EXPECT_EQ(s.triggerHoldClocks, 1);
+    EXPECT_EQ(s.firstIndex, 17);
+    EXPECT_EQ(s.lastIndex, 8190);
+    EXPECT_EQ(s.clockRate, clockRateForDivisor(200));
+    for (std::size_t i = 0; i < 8192; ++i) ASSERT_EQ(s.samples[i], testing::fixtureSample(i)) << i;
+    EXPECT_NEAR(s.samplePeriod, 670.85956, 0.0001);
+    EXPECT_EQ(s.timerDivisor, 100);
+    EXPECT_EQ(s.portAddress, 0x279);
+    EXPECT_EQ(s.channelCount, 5);
+}
+
+TEST_F(FileMenuTest, LoadThenSaveGivesTheSameFileWithReservedZeros) {
+    const testing::DataFileFixture fixture;
+    dir.write("IN.DAT", fixture.bytes);
+    load("IN.DAT");
+    save("OUT.DAT");
+    EXPECT_EQ(dir.read("OUT.DAT"), fixture.saved());
+    load("OUT.DAT");
+    save("AGAIN.DAT");
+    EXPECT_EQ(dir.read("AGAIN.DAT"), dir.read("OUT.DAT"));
+}
+
+TEST_F(FileMenuTest, LongerFileLoadsItsFirst16896Bytes) {
+    const testing::DataFileFixture fixture;
+    dir.write("LONG.DAT", fixture.bytes + std::string(4096, '\x33'));
+    load("LONG.DAT");
+    save("OUT.DAT");
+    EXPECT_EQ(dir.read("OUT.DAT"), fixture.saved());
+}
+
+TEST_F(FileMenuTest, SaveReplacesAnExistingFileWithoutAsking) {
+    dir.write("OLD.DAT", "old contents");
+    save("OLD.DAT");
+    EXPECT_EQ(console.keysLeft(), 0u);
+    EXPECT_EQ(dir.read("OLD.DAT").size(), DATA_FILE_SIZE);
+}
+
+TEST_F(FileMenuTest, RefusedFilesLeaveTheStateAsItWas) {
+    const auto withWord = [](std::size_t offset, std::uint16_t value) {
+        return testing::DataFileFixture().setWord(offset, value).bytes;
+    };
+    const auto withRate = [](std::uint32_t bits) { return testing::DataFileFixture().setLong(0, bits).bytes; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty", "", "FILE TOO SHORT - PRESS ANY KEY"},
+        {"4 bytes", testing::DataFileFixture().bytes.substr(0, 4), "FILE TOO SHORT - PRESS ANY KEY"},
+        {"16895 bytes", testing::DataFileFixture().bytes.substr(0, 16895), "FILE TOO SHORT - PRESS ANY KEY"},
+        {"clock code 9", withWord(4, 9), "BAD CLOCK CODE IN FILE - PRESS ANY KEY"},
+        {"clock code 0", withWord(4, 0), "BAD CLOCK CODE IN FILE - PRESS ANY KEY"},
+        {"first index -1", withWord(12, 0xFFFF), "BAD SAMPLE INDEX IN FILE - PRESS ANY KEY"},
+        {"last index 8192", withWord(14, 8192), "BAD SAMPLE INDEX IN FILE - PRESS ANY KEY"},
+        {"rate NaN", withRate(0x7FC00000u), "BAD CLOCK RATE IN FILE - PRESS ANY KEY"},
+        {"rate 0", withRate(0), "BAD CLOCK RATE IN FILE - PRESS ANY KEY"},
+        {"rate -1", withRate(0xBF800000u), "BAD CLOCK RATE IN FILE - PRESS ANY KEY"},
+    };
+    const StateSnapshot before = StateSnapshot::of(state());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("BAD.DAT", c.bytes);
+        console.key(KEY_F2).type("BAD.DAT\r").key(keyWordForChar('q'));
+        fileMenu();
+        expectFailureShown(c.message);
+        EXPECT_EQ(StateSnapshot::of(state()), before);
+    }
+}
+
+TEST_F(FileMenuTest, NamesThatCannotBeOpenedForLoading) {
+    fs::create_directory(dir.path() / "FOLDER");
+    const StateSnapshot before = StateSnapshot::of(state());
+    for (const char* name : {"MISSING.DAT", "FOLDER", "nowhere/X.DAT"}) {
+        SCOPED_TRACE(name);
+        console.key(KEY_F2).type(std::string(name) + "\r").key(KEY_ENTER);
+        fileMenu();
+        expectFailureShown("CAN NOT OPEN FILE - PRESS ANY KEY");
+        EXPECT_EQ(StateSnapshot::of(state()), before);
+    }
+}
+
+TEST_F(FileMenuTest, BlankLinesDoNotEndThePrompt) {
+    console.key(KEY_F1).type("\r   \r\t\r");
+    EXPECT_THROW(fileMenu(), ConsoleClosed);
+    EXPECT_TRUE(fs::is_empty(dir.path() / ".") || !dir.exists("\r"));
+    console.key(KEY_F1).type("\r  \r  NAMED.DAT  \r");
+    fileMenu();
+    EXPECT_EQ(console.keysLeft(), 0u);
+    EXPECT_EQ(dir.read("NAMED.DAT").size(), DATA_FILE_SIZE);
+}
+
+TEST_F(FileMenuTest, NameIsUsedAsTyped) {
+    fs::create_directory(dir.path() / "sub");
+    save("sub/lower.dat");
+    EXPECT_EQ(dir.read("sub/lower.dat").size(), DATA_FILE_SIZE);
+    EXPECT_FALSE(dir.exists("LOWER.DAT"));
+    save(dir.path().string() + "/abs.dat");
+    EXPECT_EQ(dir.read("abs.dat").size(), DATA_FILE_SIZE);
+}
+
+// A failed save must leave the file it was to replace untouched, and no
+// temporary beside it.
+void expectOnlyTheOldFile(const fs::path& folder, const std::string& name, const std::string& contents) {
+    std::size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        ++entries;
+        EXPECT_EQ(entry.path().filename(), name);
+    }
+    EXPECT_EQ(entries, 1u);
+    std::FILE* f = std::fopen((folder / name).c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string read(contents.size() + 1, '\0');
+    read.resize(std::fread(read.data(), 1, read.size(), f));
+    std::fclose(f);
+    EXPECT_EQ(read, contents);
+}
+
+TEST_F(FileMenuTest, SavingOverADirectoryKeepsIt) {
+    fs::create_directory(dir.path() / "FOLDER");
+    dir.write("FOLDER/KEEP", "kept");
+    console.key(KEY_F1).type("FOLDER\r").key(KEY_ENTER);
+    fileMenu();
+    expectFailureShown("CAN NOT OPEN FILE - PRESS ANY KEY");
+    EXPECT_TRUE(fs::is_directory(dir.path() / "FOLDER"));
+    expectOnlyTheOldFile(dir.path() / "FOLDER", "KEEP", "kept");
+}
+
+TEST_F(FileMenuTest, WriteProtectedFileIsNotReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file; write protection cannot be shown";
+    fs::create_directory(dir.path() / "d");
+    dir.write("d/OLD.DAT", "old");
+    fs::permissions(dir.path() / "d/OLD.DAT", fs::perms::owner_read);
+    console.key(KEY_F1).type("d/OLD.DAT\r").key(KEY_ENTER);
+    fileMenu();
+    expectFailureShown("CAN NOT OPEN FILE - PRESS ANY KEY");
+    expectOnlyTheOldFile(dir.path() / "d", "OLD.DAT", "old");
+}
+
+// Runs body in a child process with a tmpfs of its own at folder, so that a
+// read-only or full filesystem can be made without touching the machine's
+// mounts: as root through a private mount namespace, otherwise through a
+// user namespace where the kernel allows one. Returns the child's report:
+// empty on success, "skip: ..." when no tmpfs could be had.
+std::string inPrivateTmpfs(const fs::path& folder, const char* options, const std::function<std::string()>& body) {
+    int reportPipe[2];
+    if (pipe(reportPipe) != 0) return "pipe failed";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(reportPipe[0]);
+        auto finish = [&](const std::string& report) {
+            if (write(reportPipe[1], report.data(), report.size()) < 0) _exit(3);
+            _exit(0);
+        };
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        if (unshare(CLONE_NEWNS) != 0) {
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) finish("skip: no mount namespace (" + std::string(std::strerror(errno)) + ")");
+            auto put = [](const char* file, const std::string& text) {
+                const int fd = open(file, O_WRONLY);
+                const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+                if (fd >= 0) close(fd);
+                return ok;
+            };
+            if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+                !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+                finish("skip: cannot map the user namespace");
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) finish("skip: cannot make mounts private");
+        if (mount("zap-test", folder.c_str(), "tmpfs", 0, options) != 0)
+            finish("skip: cannot mount tmpfs (" + std::string(std::strerror(errno)) + ")");
+        finish(body());
+    }
+    close(reportPipe[1]);
+    std::string report;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(reportPipe[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<std::size_t>(n));
+    close(reportPipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed, status " + std::to_string(status) + ": " + report;
+    return report;
+}
+
+// The child's checks, reported as text because gtest's failures do not
+// cross the fork.
+std::string saveFailsKeepingOldFile(const fs::path& folder, const std::string& oldContents, const char* message,
+                                    bool makeReadOnly) {
+    const fs::path target = folder / "OLD.DAT";
+    {
+        std::FILE* f = std::fopen(target.c_str(), "wb");
+        if (f == nullptr) return "cannot write the old file";
+        std::fwrite(oldContents.data(), 1, oldContents.size(), f);
+        std::fclose(f);
+    }
+    if (makeReadOnly && mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "") != 0)
+        return std::string("skip: cannot remount read-only (") + std::strerror(errno) + ")";
+    ScriptedConsole console;
+    console.key(KEY_F1).type(target.string() + "\r").key(KEY_ENTER);
+    try {
+        fileMenu();
+    } catch (const ConsoleClosed&) {
+        return "the save waited for more keys than one";
+    }
+    std::string screen;
+    for (int r = 1; r <= 25; ++r) screen += textScreen().rowText(r) + "\n";
+    if (screen.find(message) == std::string::npos) return "no \"" + std::string(message) + "\" on the screen:\n" + screen;
+    std::size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        ++entries;
+        if (entry.path() != target) return "left behind " + entry.path().string();
+    }
+    if (entries != 1) return "the old file is gone";
+    std::FILE* f = std::fopen(target.c_str(), "rb");
+    if (f == nullptr) return "cannot read the old file back";
+    std::string read(oldContents.size() + 1, '\0');
+    read.resize(std::fread(read.data(), 1, read.size(), f));
+    std::fclose(f);
+    return read == oldContents ? "" : "the old file was changed";
+}
+
+void expectReport(const std::string& report) {
+    if (report.rfind("skip:", 0) == 0) GTEST_SKIP() << report;
+    EXPECT_EQ(report, "");
+}
+
+TEST_F(FileMenuTest, SaveIntoAReadOnlyDirectoryKeepsTheOldFile) {
+    const std::string oldContents = testing::DataFileFixture().bytes;
+    const fs::path folder = dir.path() / "ro";
+    fs::create_directory(folder);
+    if (geteuid() != 0) {
+        // Without root, permissions alone make the folder read-only.
+        dir.write("ro/OLD.DAT", oldContents);
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        console.key(KEY_F1).type("ro/OLD.DAT\r").key(KEY_ENTER);
+        fileMenu();
+        fs::permissions(folder, fs::perms::owner_all);
+        expectFailureShown("CAN NOT OPEN FILE - PRESS ANY KEY");
+        expectOnlyTheOldFile(folder, "OLD.DAT", oldContents);
+        return;
+    }
+    // Root writes through permissions; a read-only filesystem stops it.
+    expectReport(inPrivateTmpfs(folder, "size=1m", [&] {
+        return saveFailsKeepingOldFile(folder, oldContents, "CAN NOT OPEN FILE - PRESS ANY KEY", true);
+    }));
+}
+
+TEST_F(FileMenuTest, SaveOnAFullFilesystemKeepsTheOldFile) {
+    // Six pages: the old file takes five, the new one cannot be written whole.
+    const std::string oldContents = testing::DataFileFixture().bytes;
+    const fs::path folder = dir.path() / "full";
+    fs::create_directory(folder);
+    expectReport(inPrivateTmpfs(folder, "size=24k", [&] {
+        return saveFailsKeepingOldFile(folder, oldContents, "CAN NOT WRITE FILE - PRESS ANY KEY", false);
+    }));
+}
+
+}  // namespace
+}  // namespace zap
