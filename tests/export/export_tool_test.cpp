@@ -1,3 +1,4 @@
+#include <png.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 
 #include "export/csv_writer.h"
 #include "export/vcd_writer.h"
+#include "core/analyzer_state.h"
 #include "files/data_file_codec.h"
+#include "views/timing_window.h"
 #include "files/data_file_fixture.h"
 #include "support/temp_dir.h"
 
@@ -143,6 +146,52 @@ TEST_F(ExportToolTest, UnwritableOutputExitsOneAndLeavesNoFile) {
         EXPECT_EQ(r.err, c.line);
         EXPECT_EQ(fileCount(), 2u) << c.output;
         EXPECT_TRUE(fs::is_empty(dir.path() / "FOLDER"));
+    }
+}
+
+// The picture's grey levels, row by row; empty when it is no 640x200 PNG.
+std::vector<std::uint8_t> decodeGreyPng(const std::string& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
+    if (image.width != 640 || image.height != 200) {
+        png_image_free(&image);
+        return {};
+    }
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<std::uint8_t> grey(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) return {};
+    return grey;
+}
+
+TEST_F(ExportToolTest, PngIsTheTimingViewsPicture) {
+    // Channel 0 of the fixture at the opening window's left edge (3939) and
+    // at --at 100, drawn dark on white unless --invert.
+    const struct {
+        const char* options;
+        int left;
+        bool inverted;
+    } cases[] = {{"", 3939, false}, {"--at 100", 100, false}, {"--invert --at 8000", WINDOW_LAST_LEFT, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const RunResult r = run(std::string("CAP.DAT --png out.png ") + c.options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::uint8_t> grey = decodeGreyPng(dir.read("out.png"));
+        ASSERT_EQ(grey.size(), 640u * 200u);
+        const std::uint8_t ink = c.inverted ? 255 : 0;
+        const std::uint8_t paper = c.inverted ? 0 : 255;
+        const auto at = [&](int x, int y) { return grey[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)]; };
+        EXPECT_EQ(at(639, 199), paper);
+        const bool high = (testing::fixtureSample(static_cast<std::size_t>(c.left)) & 1) != 0;
+        EXPECT_EQ(at(20, traceY(0, high)), ink);
+        EXPECT_EQ(at(20, traceY(0, !high)), paper);
+        // The cursor stands on the trigger, or mid-window when that is outside.
+        const int cursor = (TRIGGER_INDEX >= c.left && TRIGGER_INDEX < c.left + 310) ? TRIGGER_INDEX : c.left + 155;
+        EXPECT_EQ(at(positionX(cursor, c.left), 150), ink);
+        int titleInk = 0;
+        for (int x = 0; x < 640; ++x)
+            for (int y = 5; y < 13; ++y) titleInk += at(x, y) == ink;
+        EXPECT_GT(titleInk, 100);
     }
 }
 
