@@ -20,6 +20,8 @@ struct ParseCase {
     int divisor;  // -1: no number
 };
 
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << '"' << ::testing::PrintToString(std::string(c.text)) << '"'; }
+
 class ParseConfiguration : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseConfiguration, TakesWhatScanfWould) {

@@ -40,9 +40,6 @@ public:
     void fillBar(int left, int top, int right, int bottom, bool colour);
     // Glyph pixels are set, the rest of each 8x8 cell is left as it was.
     void drawText(int x, int y, const char* text);
-    // Gives up the text runs drawn so far while keeping their pixels; for
-    // tests that want the plain picture.
-    void forgetTextRuns() { runs_.clear(); }
 
 private:
     void removeTextWithin(int left, int top, int right, int bottom);

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "platform/graphics/graphics_presenter.h"
+#include "platform/graphics/sixel_picture.h"
+
+namespace zap {
+namespace {
+
+constexpr const char* START = "\x1b[0m\x1b[?25l\x1b[2J";
+
+// Paints a Sixel image of two colour registers, 0 dark and 1 lit, into a
+// framebuffer, the way a terminal would.
+Framebuffer decodeSixel(const std::string& image, Framebuffer pixels = {}) {
+    const std::size_t begin = image.find('q');
+    const std::size_t end = image.rfind("\x1b\\");
+    EXPECT_EQ(image.rfind("\x1bP", begin), 0u);
+    EXPECT_NE(end, std::string::npos);
+    int colour = 0;
+    int x = 0;
+    int top = 0;
+    std::size_t i = begin + 1;
+    auto number = [&]() {
+        int n = 0;
+        while (i < end && std::isdigit(static_cast<unsigned char>(image[i]))) n = n * 10 + (image[i++] - '0');
+        return n;
+    };
+    while (i < end) {
+        const char c = image[i];
+        if (c == '"') {  // raster attributes
+            ++i;
+            while (i < end && (std::isdigit(static_cast<unsigned char>(image[i])) || image[i] == ';')) ++i;
+        } else if (c == '#') {
+            ++i;
+            colour = number();
+            if (i < end && image[i] == ';') {  // a colour definition, not a selection
+                while (i < end && (std::isdigit(static_cast<unsigned char>(image[i])) || image[i] == ';')) ++i;
+            }
+        } else if (c == '$') {
+            x = 0;
+            ++i;
+        } else if (c == '-') {
+            x = 0;
+            top += 6;
+            ++i;
+        } else {
+            int repeat = 1;
+            if (c == '!') {
+                ++i;
+                repeat = number();
+            }
+            const int bits = image[i++] - '?';
+            EXPECT_GE(bits, 0);
+            EXPECT_LT(bits, 64);
+            for (int r = 0; r < repeat; ++r, ++x)
+                for (int dy = 0; dy < 6; ++dy)
+                    if (bits & (1 << dy)) {
+                        EXPECT_TRUE(Framebuffer::contains(x, top + dy)) << x << "," << top + dy;
+                        pixels.setPixel(x, top + dy, colour == 1);
+                    }
+        }
+    }
+    return pixels;
+}
+
+class PresenterTest : public ::testing::Test {
+protected:
+    GraphicsCanvas canvas;
+    GraphicsPresenter presenter{canvas};
+};
+
+TEST_F(PresenterTest, PaintsTheBrailleCellsThroughCursorPositionsOnly) {
+    canvas.drawLine(0, 0, 0, 0, WriteMode::Copy);
+    canvas.drawLine(639, 199, 639, 199, WriteMode::Copy);
+    EXPECT_EQ(presenter.terminalFrame({80, 25, false}, true),
+              std::string(START) + "\x1b[1;1H\u2801" + "\x1b[25;80H\u2880");
+}
+
+TEST_F(PresenterTest, CentresThePictureInALargerTerminal) {
+    canvas.drawLine(0, 0, 0, 0, WriteMode::Copy);
+    struct Case {
+        PictureCaps caps;
+        const char* position;
+    } const cases[] = {
+        {{100, 30, false}, "\x1b[3;11H"},   // 80x25 cells
+        {{200, 60, false}, "\x1b[6;21H"},   // 160x50
+        {{321, 51, false}, "\x1b[1;1H"},    // 320x50
+    };
+    for (const Case& c : cases) {
+        const std::string frame = presenter.terminalFrame(c.caps, true);
+        EXPECT_EQ(frame.substr(std::string(START).size(), std::string(c.position).size()), c.position)
+            << c.caps.columns << "x" << c.caps.rows;
+    }
+}
+
+TEST_F(PresenterTest, SendsOnlyTheCellsThatChanged) {
+    const PictureCaps caps{160, 50, false};
+    canvas.drawText(16, 8, "AB");
+    presenter.terminalFrame(caps, true);
+    EXPECT_EQ(presenter.terminalFrame(caps, false), "");
+
+    canvas.drawLine(40, 100, 47, 100, WriteMode::Copy);
+    EXPECT_EQ(presenter.terminalFrame(caps, false), "\x1b[26;11H\u2809\u2809");
+
+    // A short unchanged gap is sent again instead of jumping over it.
+    canvas.drawLine(40, 120, 40, 120, WriteMode::Copy);
+    canvas.drawLine(56, 120, 56, 120, WriteMode::Copy);
+    EXPECT_EQ(presenter.terminalFrame(caps, false), "\x1b[31;11H\u2801   \u2801");
+
+    canvas.fillBar(16, 8, 31, 15, false);
+    EXPECT_EQ(presenter.terminalFrame(caps, false), "\x1b[4;6H  ");
+
+    // Everything again on request, and when the terminal's size changes.
+    EXPECT_EQ(presenter.terminalFrame(caps, true).rfind(START, 0), 0u);
+    EXPECT_EQ(presenter.terminalFrame({161, 50, false}, false).rfind(START, 0), 0u);
+    presenter.forgetFrame();
+    EXPECT_EQ(presenter.terminalFrame({161, 50, false}, false).rfind(START, 0), 0u);
+}
+
+TEST_F(PresenterTest, NeverEndsALine) {
+    for (int y = 0; y < 200; y += 3) canvas.drawLine(0, y, 639, 199 - y, WriteMode::Copy);
+    canvas.drawText(0, 192, "bottom row text reaching the very last column of the picture...............");
+    for (const PictureCaps caps : {PictureCaps{80, 25, false}, PictureCaps{160, 50, false}, PictureCaps{320, 50, false},
+                                   PictureCaps{80, 25, true}, PictureCaps{20, 5, false}}) {
+        const std::string frame = presenter.terminalFrame(caps, true);
+        EXPECT_EQ(frame.find_first_of("\r\n"), std::string::npos) << caps.columns << "x" << caps.rows;
+    }
+}
+
+TEST_F(PresenterTest, SendsOneExactSixelImageWhereTheTerminalDrawsSixel) {
+    const PictureCaps caps{80, 25, true};
+    canvas.drawText(211, 5, "ZAP LOGIC ANALYZER - TIMING");
+    canvas.drawLine(20, 43, 637, 43, WriteMode::Copy);
+    canvas.drawLine(330, 40, 330, 199, WriteMode::Xor);
+    canvas.drawLine(639, 198, 639, 199, WriteMode::Copy);
+
+    const std::string frame = presenter.terminalFrame(caps, true);
+    const std::string prefix = std::string(START) + "\x1b[1;1H";
+    ASSERT_EQ(frame.rfind(prefix, 0), 0u);
+    EXPECT_EQ(decodeSixel(frame.substr(prefix.size())), canvas.pixels());
+    EXPECT_EQ(presenter.terminalFrame(caps, false), "") << "nothing changed";
+
+    canvas.drawLine(330, 40, 330, 199, WriteMode::Xor);
+    const std::string update = presenter.terminalFrame(caps, false);
+    ASSERT_EQ(update.rfind("\x1b[1;1H\x1bP", 0), 0u);
+    EXPECT_EQ(decodeSixel(update.substr(6)), canvas.pixels());
+}
+
+TEST_F(PresenterTest, SixelPaintsBothColoursSoTheOldImageIsCovered) {
+    Framebuffer lit;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 640; ++x) lit.setPixel(x, y, (x + y) % 3 == 0);
+    // Painted over the inverse picture, every pixel must come out right.
+    Framebuffer inverse;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 640; ++x) inverse.setPixel(x, y, !lit.pixel(x, y));
+    const std::string image = sixelPicture(lit);
+    EXPECT_EQ(decodeSixel(image, inverse), lit);
+    EXPECT_NE(image.find("\"1;1;640;200"), std::string::npos);
+    EXPECT_LT(sixelPicture(Framebuffer{}).size(), 600u) << "runs are sent as repeats";
+}
+
+TEST_F(PresenterTest, AsksForALargerTerminalWhenEvenTheSmallestPictureDoesNotFit) {
+    const std::string frame = presenter.terminalFrame({40, 10, false}, true);
+    EXPECT_EQ(frame.rfind(START, 0), 0u);
+    EXPECT_NE(frame.find("80x25"), std::string::npos);
+    EXPECT_LE(frame.size() - std::string(START).size() - std::string("\x1b[1;1H").size(), 40u);
+    EXPECT_EQ(presenter.terminalFrame({40, 10, false}, false), "");
+    canvas.drawLine(0, 0, 0, 0, WriteMode::Copy);
+    EXPECT_EQ(presenter.terminalFrame({80, 25, false}, false), std::string(START) + "\x1b[1;1H\u2801");
+}
+
+}  // namespace
+}  // namespace zap
