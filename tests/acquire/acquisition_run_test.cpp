@@ -166,18 +166,27 @@ TEST_F(AcquisitionRunTest, SimulatorCaptureAtTheDefaultClockHoldsTheSerialMessag
     useParportTree((tree.path() / "proc").string(), (tree.path() / "dev").string());
     useRealPorts();
     state().timerDivisor = 200;
-    // Start the capture a quarter period in, so the 0.69 s window holds a
-    // whole message (a capture starting in the first 0.18 s of a period
-    // holds its tail and the next one's head).
-    setSimulatorStartForTests(monotonicNanoseconds() - 250'000'000);
-    run(0x00FF, 0x00FF, 7);
-    AnalyzerState& s = state();
-    ASSERT_EQ(s.firstIndex, 4094);
-    const std::span<const std::uint16_t> window(s.samples.data() + TRIGGER_INDEX, 8190 - TRIGGER_INDEX + 1);
-    const double samplesPerBit = TIMER_INPUT_HZ / 200 / SIMULATOR_BAUD;
-    EXPECT_NE(testing::decodeSerial(channel(window, 3), samplesPerBit).find("HELLO ZAP\r\n"), std::string::npos);
-    EXPECT_NE(testing::decodeSpi(channel(window, 0), channel(window, 1), channel(window, 2)).find("\x5A\xC3"),
-              std::string::npos);
+    // Serial bits 3.3 ms long do not survive a capture the machine held off
+    // for milliseconds (as a loaded CI host can); such a capture says so with
+    // its late count, and only an on-time one must decode.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // Start the capture a quarter period in, so the 0.69 s window holds a
+        // whole message (a capture starting in the first 0.18 s of a period
+        // holds its tail and the next one's head).
+        setSimulatorStartForTests(monotonicNanoseconds() - 250'000'000);
+        run(0x00FF, 0x00FF, 7);
+        if (lateTimerDeliveries() != 0) continue;
+        AnalyzerState& s = state();
+        ASSERT_EQ(s.firstIndex, 4094);
+        const std::span<const std::uint16_t> window(s.samples.data() + TRIGGER_INDEX, 8190 - TRIGGER_INDEX + 1);
+        const double samplesPerBit = TIMER_INPUT_HZ / 200 / SIMULATOR_BAUD;
+        const std::string serial = testing::decodeSerial(channel(window, 3), samplesPerBit);
+        EXPECT_NE(serial.find("HELLO ZAP\r\n"), std::string::npos) << serial;
+        EXPECT_NE(testing::decodeSpi(channel(window, 0), channel(window, 1), channel(window, 2)).find("\x5A\xC3"),
+                  std::string::npos);
+        return;
+    }
+    GTEST_SKIP() << "every capture had late samples on this loaded machine";
 }
 
 }  // namespace
