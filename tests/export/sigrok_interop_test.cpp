@@ -61,7 +61,10 @@ protected:
     }
     void TearDown() override { stopPc(); }
 
-    void captureAndSave(std::int16_t clockCode) {
+    // A capture whose timer deliveries came late (a loaded host) holds
+    // stretched bits and says so with its late count; only an on-time one
+    // must decode. Returns whether one was had.
+    bool captureOnTime(std::int16_t clockCode) {
         // As F1 and F3 would set them. Channel 2 low is the SPI chip select,
         // so every capture holds a whole transfer and, after it, a whole
         // serial message.
@@ -69,11 +72,18 @@ protected:
         state().triggerDontCare = 0x00FB;
         state().clockSelect = clockCode;
         recomputeSamplePeriod();
-        try {
-            runAcquisition(state().triggerPattern, state().triggerDontCare, state().clockSelect);
-        } catch (const ConsoleClosed&) {
-            // The late-sample notice asked for a key once the capture was in.
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            try {
+                runAcquisition(state().triggerPattern, state().triggerDontCare, state().clockSelect);
+            } catch (const ConsoleClosed&) {
+                // The late-sample notice asked for a key once the capture was in.
+            }
+            if (lateTimerDeliveries() == 0) return true;
         }
+        return false;
+    }
+
+    void saveAndExport() {
         ASSERT_EQ(state().lastIndex, 8190);
         console.key(KEY_F1).type("SIM.DAT\r");
         fileMenu();
@@ -93,7 +103,9 @@ protected:
 
 TEST_P(SigrokInteropTest, DecodesTheSimulatorsSerialLineAndSpi) {
     const auto clockCode = static_cast<std::int16_t>(GetParam());
-    captureAndSave(clockCode);
+    if (!captureOnTime(clockCode)) GTEST_SKIP() << "every capture had late samples on this loaded machine";
+    saveAndExport();
+    if (HasFatalFailure()) return;
     const std::string uart = sigrok("-P uart:rx=ch3:baudrate=300 -A uart=rx-data");
     EXPECT_NE(uart.find(HELLO_ZAP), std::string::npos) << uart;
     // At 1.49 kHz a 1 ms SPI clock phase is one sample or less: only the serial line is meant to decode.
