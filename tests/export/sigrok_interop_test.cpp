@@ -61,26 +61,20 @@ protected:
     }
     void TearDown() override { stopPc(); }
 
-    // A capture whose timer deliveries came late (a loaded host) holds
-    // stretched bits and says so with its late count; only an on-time one
-    // must decode. Returns whether one was had.
-    bool captureOnTime(std::int16_t clockCode) {
-        // As F1 and F3 would set them. Channel 2 low is the SPI chip select,
-        // so every capture holds a whole transfer and, after it, a whole
-        // serial message.
+    // As F1, F3 and F4 would do it. Channel 2 low is the SPI chip select, so
+    // every capture holds a whole transfer and, after it, a whole serial
+    // message. Returns whether the timer delivered every sample on time.
+    bool capture(std::int16_t clockCode) {
         state().triggerPattern = 0x0000;
         state().triggerDontCare = 0x00FB;
         state().clockSelect = clockCode;
         recomputeSamplePeriod();
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            try {
-                runAcquisition(state().triggerPattern, state().triggerDontCare, state().clockSelect);
-            } catch (const ConsoleClosed&) {
-                // The late-sample notice asked for a key once the capture was in.
-            }
-            if (lateTimerDeliveries() == 0) return true;
+        try {
+            runAcquisition(state().triggerPattern, state().triggerDontCare, state().clockSelect);
+        } catch (const ConsoleClosed&) {
+            // The late-sample notice asked for a key once the capture was in.
         }
-        return false;
+        return lateTimerDeliveries() == 0;
     }
 
     void saveAndExport() {
@@ -103,16 +97,26 @@ protected:
 
 TEST_P(SigrokInteropTest, DecodesTheSimulatorsSerialLineAndSpi) {
     const auto clockCode = static_cast<std::int16_t>(GetParam());
-    if (!captureOnTime(clockCode)) GTEST_SKIP() << "every capture had late samples on this loaded machine";
-    saveAndExport();
-    if (HasFatalFailure()) return;
-    const std::string uart = sigrok("-P uart:rx=ch3:baudrate=300 -A uart=rx-data");
-    EXPECT_NE(uart.find(HELLO_ZAP), std::string::npos) << uart;
-    // At 1.49 kHz a 1 ms SPI clock phase is one sample or less: only the serial line is meant to decode.
-    if (clockCode == 7) {
-        const std::string spi = sigrok("-P spi:clk=ch0:mosi=ch1:cs=ch2 -A spi=mosi-data");
-        EXPECT_NE(spi.find(SPI_WORD), std::string::npos) << spi;
+    // At 1.49 kHz a 1 ms SPI clock phase is one sample or less: only the
+    // serial line is meant to decode there.
+    const bool withSpi = clockCode == 7;
+    // A loaded host can deliver timer interrupts late, which stretches bits;
+    // such a capture says so with its late count and may be taken again.
+    // A capture on time must decode.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const bool onTime = capture(clockCode);
+        saveAndExport();
+        if (HasFatalFailure()) return;
+        const std::string uart = sigrok("-P uart:rx=ch3:baudrate=300 -A uart=rx-data");
+        const std::string spi = withSpi ? sigrok("-P spi:clk=ch0:mosi=ch1:cs=ch2 -A spi=mosi-data") : SPI_WORD;
+        const bool decoded = uart.find(HELLO_ZAP) != std::string::npos && spi.find(SPI_WORD) != std::string::npos;
+        if (decoded) return;
+        if (onTime) {
+            ADD_FAILURE() << "sigrok-cli did not decode an on-time capture\nuart:\n" << uart << "spi:\n" << spi;
+            return;
+        }
     }
+    GTEST_SKIP() << "every capture had late samples on this loaded machine, and none decoded";
 }
 
 INSTANTIATE_TEST_SUITE_P(ClockCodes, SigrokInteropTest, ::testing::Values(7, 5),
