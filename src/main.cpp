@@ -8,6 +8,7 @@
 #include "settings/clock_selection.h"
 #include "settings/trigger_selection.h"
 #include "views/state_listing.h"
+#include "views/timing_diagram.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     actions.editTrigger = zap::editTrigger;
     actions.selectClock = zap::selectClock;
     actions.showStateListing = zap::showStateListing;
+    actions.showTimingDiagram = zap::showTimingDiagram;
     actions.fileMenu = zap::fileMenu;
 
     return zap::runTerminalProgram([&] {

@@ -95,7 +95,7 @@ const char* grapherrormsg(int code) {
     switch (code) {
         case GRAPHICS_OK: return "No error";
         case GRAPHICS_NOT_INITIALIZED: return "Graphics not initialized (use initgraph)";
-        case GRAPHICS_NOT_DETECTED: return "Graphics hardware not detected: no terminal to show the picture on";
+        case GRAPHICS_NOT_DETECTED: return "Graphics not detected: no terminal to draw on";
         case GRAPHICS_INVALID_DRIVER: return "Invalid device driver";
         case GRAPHICS_INVALID_MODE: return "Invalid graphics mode for selected driver";
         case GRAPHICS_ERROR: return "Graphics error";

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/analyzer_state.h"
+
+namespace zap {
+
+// The waveform picture of the timing view: 310 sample positions, two pixel
+// columns each from x = 20, one trace per channel, a cursor drawn in XOR.
+// Drawn with the graphics calls alone, so the view and a picture export
+// draw the same thing.
+inline constexpr int WINDOW_POSITIONS = 310;
+inline constexpr int WINDOW_CENTRE = 155;
+inline constexpr int WINDOW_STEP = 150;
+inline constexpr int WINDOW_HOME_INDEX = TRIGGER_INDEX - WINDOW_CENTRE;
+// Highest window whose 310 positions all lie inside the sample array.
+inline constexpr int WINDOW_LAST_LEFT = RING_SIZE - WINDOW_POSITIONS;
+
+inline constexpr int TRACE_LEFT_X = 20;
+inline constexpr int CURSOR_TOP_Y = 40;
+inline constexpr int CURSOR_BOTTOM_Y = 199;
+inline constexpr int TITLE_Y = 5;
+inline constexpr int READOUT_Y = 20;
+inline constexpr int SCREEN_CENTRE_X = 319;
+inline constexpr int LABEL_X = 2;
+inline constexpr int CHANNEL_SPACING = 10;
+inline constexpr const char* TIMING_TITLE = "ZAP LOGIC ANALYZER - TIMING";
+
+constexpr int labelY(int channel) { return 42 + CHANNEL_SPACING * channel; }
+constexpr int traceY(int channel, bool high) { return (high ? 43 : 47) + CHANNEL_SPACING * channel; }
+constexpr int positionX(int index, int leftIndex) { return TRACE_LEFT_X + 2 * (index - leftIndex); }
+
+// Whatever firstIndex and lastIndex hold, a window lies inside the array.
+constexpr std::int16_t keepWindowInSamples(int leftIndex) {
+    if (leftIndex < 0) return 0;
+    if (leftIndex > WINDOW_LAST_LEFT) return static_cast<std::int16_t>(WINDOW_LAST_LEFT);
+    return static_cast<std::int16_t>(leftIndex);
+}
+
+// A cursor outside the window goes to its centre position.
+constexpr std::int16_t keepCursorInWindow(int cursorIndex, int leftIndex) {
+    if (cursorIndex < leftIndex || cursorIndex > leftIndex + WINDOW_POSITIONS - 1)
+        return static_cast<std::int16_t>(leftIndex + WINDOW_CENTRE);
+    return static_cast<std::int16_t>(cursorIndex);
+}
+
+// The traces stop before this index: at most 309 samples, and never the
+// last two of the capture window.
+constexpr int traceEnd(int leftIndex, int lastIndex) {
+    const int windowEnd = leftIndex + WINDOW_POSITIONS - 1;
+    return lastIndex - 1 < windowEnd ? lastIndex - 1 : windowEnd;
+}
+
+// One horizontal line of a trace: a run of equal bits.
+struct TraceSegment {
+    int x1;
+    int x2;
+    int y;
+    bool operator==(const TraceSegment&) const = default;
+};
+using TraceSegments = std::array<TraceSegment, WINDOW_POSITIONS>;
+
+// The runs of channel's bit from leftIndex up to (not including) endIndex,
+// for a window inside the array; returns how many were stored.
+std::size_t traceSegments(std::span<const std::uint16_t, RING_SIZE> samples, int leftIndex, int endIndex, int channel,
+                          TraceSegments& segments);
+
+// Clears the picture and draws the title, the channel labels and the traces
+// of the state's samples.
+void drawTimingWindow(std::int16_t leftIndex);
+// Toggles the cursor line and, with showReadout, rewrites the readout row of
+// the cursor's sample.
+void drawTimingCursor(std::int16_t leftIndex, std::int16_t cursorIndex, bool showReadout);
+
+}  // namespace zap
