@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "acquire/acquisition.h"
+#include "acquire/calibration.h"
 #include "core/main_menu.h"
 #include "files/file_menu.h"
 #include "platform/console/terminal_console.h"
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
     }
 
     zap::MenuActions actions;
+    actions.runAcquisition = zap::runAcquisition;
+    actions.runCalibration = zap::runCalibration;
     actions.editTrigger = zap::editTrigger;
     actions.selectClock = zap::selectClock;
     actions.showStateListing = zap::showStateListing;

@@ -13,13 +13,19 @@ using InterruptHandler = void (*)();
 
 inline constexpr int TIMER_VECTOR = 0x08;
 inline constexpr int CALIBRATION_VECTOR = 0x67;
+inline constexpr int VECTOR_COUNT = 256;
 inline constexpr double TIMER_INPUT_HZ = 1193182.0;
+inline constexpr std::uint16_t LPT1_STATUS_ADDRESS = 0x379;
+inline constexpr std::uint16_t LPT2_STATUS_ADDRESS = 0x279;
+// The main menu's notice line holds at most this many characters.
+inline constexpr std::size_t INPUT_DESCRIPTION_LENGTH = 55;
 
 std::uint8_t readStatusPort(std::uint16_t address);
 void setTimerCount(std::uint16_t count);
 void restoreTickRate();
 void endOfInterrupt();
 InterruptHandler getVector(int vector);
+// Returns once no invocation of the previous handler is running.
 void setVector(int vector, InterruptHandler handler);
 void raiseInterrupt(int vector);
 std::uint32_t readTickCount();
@@ -39,5 +45,24 @@ void stopPc();
 // one repeats); useRealPorts goes back to ppdev and the simulator.
 void useScriptedPort(std::span<const std::uint8_t> bytes);
 void useRealPorts();
+// Reads the scripted port has answered since useScriptedPort.
+std::size_t scriptedPortReads();
+
+// Where the parport tree is looked up (normally /proc/sys/dev/parport and
+// /dev); tests point it at a fake tree. Forgets every port opened so far.
+void useParportTree(const std::string& procRoot, const std::string& deviceRoot);
+
+// Time on CLOCK_MONOTONIC, the clock of the timer's schedule.
+std::int64_t monotonicNanoseconds();
+// The interval of a timer count, 0 meaning 65536, rounded to nanoseconds.
+constexpr std::int64_t timerPeriodNanoseconds(std::uint16_t count) {
+    const std::int64_t clocks = count == 0 ? 65536 : count;
+    return static_cast<std::int64_t>(static_cast<double>(clocks) * 1e9 / TIMER_INPUT_HZ + 0.5);
+}
+// The period the timer runs at now.
+std::int64_t currentTimerPeriodNanoseconds();
+// For measurements from a timer handler: when the delivery now being made
+// was due (monotonicNanoseconds scale).
+std::int64_t timerDeliveryDeadline();
 
 }  // namespace zap

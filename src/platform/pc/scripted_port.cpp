@@ -1,0 +1,44 @@
+#include "platform/pc/scripted_port.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "platform/pc/pc.h"
+
+namespace zap {
+
+namespace {
+std::atomic<bool> active{false};
+std::mutex scriptMutex;
+std::vector<std::uint8_t> script;
+std::size_t reads = 0;
+}  // namespace
+
+bool scriptedPortActive() { return active.load(std::memory_order_acquire); }
+
+std::uint8_t nextScriptedByte() {
+    const std::lock_guard lock(scriptMutex);
+    if (script.empty()) return 0xFF;
+    const std::uint8_t byte = script[reads < script.size() ? reads : script.size() - 1];
+    ++reads;
+    return byte;
+}
+
+void useScriptedPort(std::span<const std::uint8_t> bytes) {
+    {
+        const std::lock_guard lock(scriptMutex);
+        script.assign(bytes.begin(), bytes.end());
+        reads = 0;
+    }
+    active.store(true, std::memory_order_release);
+}
+
+void useRealPorts() { active.store(false, std::memory_order_release); }
+
+std::size_t scriptedPortReads() {
+    const std::lock_guard lock(scriptMutex);
+    return reads;
+}
+
+}  // namespace zap

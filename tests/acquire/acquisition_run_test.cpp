@@ -1,0 +1,193 @@
+#include "acquire/acquisition.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "acquire/sampling_handler.h"
+#include "platform/console/console.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/serial_decoder.h"
+#include "platform/pc/signal_simulator.h"
+#include "settings/setting_texts.h"
+#include "support/fresh_state.h"
+#include "support/temp_dir.h"
+
+namespace zap {
+namespace {
+
+// Fast enough that a 24,000-sample capture takes under a second, slow
+// enough for a sanitizer build to keep up.
+constexpr std::uint16_t FAST_TIMER_DIVISOR = 40;
+
+// Trigger: channel 0 = 1, the rest don't care; status bit 3 set.
+constexpr std::uint16_t PATTERN = 0x0001;
+constexpr std::uint16_t DONT_CARE = 0x001E;
+
+class AcquisitionRunTest : public testing::FreshStateTest {
+protected:
+    AcquisitionRunTest() {
+        startPc();
+        state().portAddress = LPT1_STATUS_ADDRESS;
+        state().timerDivisor = FAST_TIMER_DIVISOR;
+        state().clockSelect = 7;
+        state().clockRate = clockRateForDivisor(FAST_TIMER_DIVISOR);
+        state().firstIndex = 1;
+        state().lastIndex = 8191;
+    }
+    ~AcquisitionRunTest() override {
+        useRealPorts();
+        useParportTree("/proc/sys/dev/parport", "/dev");
+    }
+
+    // A run can end by waiting for a key over late samples; in a test with
+    // no key left that wait ends the console instead.
+    void run(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t clockCode) {
+        try {
+            runAcquisition(pattern, dontCare, clockCode);
+        } catch (const ConsoleClosed&) {
+            ASSERT_NE(textScreen().text().find("SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY"), std::string::npos);
+        }
+    }
+    std::string screenText() const { return textScreen().text(); }
+};
+
+// k bytes that do not match, the trigger byte, then 4096 and more; channel 4
+// (bit 7) is 0 in the trigger byte, so its sample has bit 4 set.
+std::vector<std::uint8_t> scriptWithTriggerAfter(int k) {
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < k; ++i) bytes.push_back(static_cast<std::uint8_t>(((i % 16) << 4) | 0x07));
+    bytes.push_back(0x08);
+    for (int j = 0; j < POST_TRIGGER_SAMPLES + 200; ++j) bytes.push_back(static_cast<std::uint8_t>(((j * 7) % 32) << 3));
+    return bytes;
+}
+
+TEST_F(AcquisitionRunTest, TriggerLandsAt4094WhateverPrecededIt) {
+    const InterruptHandler timerHandlerBefore = getVector(TIMER_VECTOR);
+    struct Case {
+        int k;
+        std::int16_t firstIndex;
+        bool wrapped;
+    };
+    for (const Case& c : {Case{0, 4094, false}, Case{4093, 1, false}, Case{4094, 0, false}, Case{4095, 1, true},
+                          Case{20000, 1, true}}) {
+        SCOPED_TRACE(c.k);
+        const auto script = scriptWithTriggerAfter(c.k);
+        useScriptedPort(script);
+        run(PATTERN, DONT_CARE, 7);
+        AnalyzerState& s = state();
+        EXPECT_EQ(s.firstIndex, c.firstIndex);
+        EXPECT_EQ(s.lastIndex, 8190);
+        EXPECT_EQ(s.ringWrapped.load() != 0, c.wrapped);
+        EXPECT_EQ(s.capturing.load(), 0);
+        EXPECT_EQ(s.samples[TRIGGER_INDEX], 0x11);
+        const auto k = static_cast<std::size_t>(c.k);
+        EXPECT_EQ(s.samples[8190], sampleWordFor(script[k + POST_TRIGGER_SAMPLES]));
+        // Every valid entry is the script's byte at its distance from the trigger.
+        for (int i = s.firstIndex; i <= 8190; ++i) {
+            const auto at = static_cast<std::ptrdiff_t>(k) + (i - TRIGGER_INDEX);
+            ASSERT_EQ(s.samples[static_cast<std::size_t>(i)], sampleWordFor(script[static_cast<std::size_t>(at)])) << i;
+        }
+        for (const std::uint16_t word : s.samples) ASSERT_LE(word, 31);
+        EXPECT_EQ(getVector(TIMER_VECTOR), timerHandlerBefore);
+        EXPECT_EQ(currentTimerPeriodNanoseconds(), timerPeriodNanoseconds(0));
+        EXPECT_NE(screenText().find("ACQUISITION COMPLETE LOADING DATA"), std::string::npos);
+    }
+}
+
+TEST_F(AcquisitionRunTest, HeadingShowsTheTriggerAndTheRateTheTimerRuns) {
+    // As a data-file load can leave it: another machine's rate.
+    state().clockRate = 0.5f;
+    state().samplePeriod = 4.0f;
+    useScriptedPort(scriptWithTriggerAfter(0));
+    run(PATTERN, DONT_CARE, 7);
+    EXPECT_FLOAT_EQ(state().clockRate, clockRateForDivisor(FAST_TIMER_DIVISOR));
+    EXPECT_FLOAT_EQ(state().samplePeriod, static_cast<float>(1.0 / state().clockRate) * 2.0f);
+    std::array<char, CLOCK_TEXT_SIZE> clock{};
+    const std::string heading = "ACQUIRING DATA with TRIGGER - 000X XXX1  and CLOCK - " + std::string(clockText(7, clock));
+    EXPECT_EQ(textScreen().rowText(2), heading.substr(0, 80));
+}
+
+TEST_F(AcquisitionRunTest, KeyAlreadyWaitingEndsTheWaitAndIsConsumed) {
+    const auto script = scriptWithTriggerAfter(50000);
+    useScriptedPort(script);
+    console.key(keyWordForChar('q'));
+    run(PATTERN, DONT_CARE, 7);
+    AnalyzerState& s = state();
+    EXPECT_EQ(console.keysLeft(), 0u);
+    EXPECT_EQ(s.lastIndex, 8190);
+    // Few or no samples: the valid range is narrow or empty (8191).
+    EXPECT_EQ(s.firstIndex, firstIndexAfterCapture(s.ringIndex.load(), s.ringWrapped.load() != 0));
+    EXPECT_GT(s.firstIndex, 4094);
+    EXPECT_EQ(s.capturing.load(), 1) << "a key leaves capturing as it was";
+    EXPECT_EQ(s.triggered.load(), 0);
+    for (const std::uint16_t word : s.samples) ASSERT_LE(word, 31);
+}
+
+TEST_F(AcquisitionRunTest, ClockCodeOutsideThreeToSevenUsesTheDivisorItself) {
+    // x16 would not fit the timer and be refused; x1 runs.
+    state().timerDivisor = 4097;
+    useScriptedPort(scriptWithTriggerAfter(0));
+    console.key(keyWordForChar('q'));
+    run(PATTERN, DONT_CARE, 9);
+    EXPECT_NE(screenText().find("ACQUIRING DATA"), std::string::npos);
+    EXPECT_EQ(state().lastIndex, 8190);
+}
+
+TEST_F(AcquisitionRunTest, CountThatDoesNotFitSixteenBitsIsRefusedAndChangesNothing) {
+    state().timerDivisor = 4097;
+    state().clockRate = 0.25f;
+    state().samplePeriod = 8.0f;
+    const auto samplesBefore = state().samples;
+    const InterruptHandler timerHandler = getVector(TIMER_VECTOR);
+    console.key(keyWordForChar(' '));
+    run(PATTERN, DONT_CARE, 3);
+    EXPECT_NE(screenText().find("TIMER COUNT 65552 TOO LARGE FOR THIS CLOCK - PRESS ANY KEY"), std::string::npos);
+    EXPECT_EQ(screenText().find("ACQUIRING"), std::string::npos);
+    EXPECT_EQ(console.keysLeft(), 0u);
+    EXPECT_EQ(state().samples, samplesBefore);
+    EXPECT_EQ(state().firstIndex, 1);
+    EXPECT_EQ(state().lastIndex, 8191);
+    EXPECT_FLOAT_EQ(state().clockRate, 0.25f);
+    EXPECT_FLOAT_EQ(state().samplePeriod, 8.0f);
+    EXPECT_EQ(getVector(TIMER_VECTOR), timerHandler);
+}
+
+std::vector<bool> channel(std::span<const std::uint16_t> samples, int k) {
+    std::vector<bool> line;
+    for (const std::uint16_t word : samples) line.push_back(((word >> k) & 1) != 0);
+    return line;
+}
+
+TEST_F(AcquisitionRunTest, SimulatorCaptureAtTheDefaultClockHoldsTheSerialMessage) {
+    // An empty parport tree: the simulator whatever the machine has.
+    const testing::TempDir tree;
+    useParportTree((tree.path() / "proc").string(), (tree.path() / "dev").string());
+    useRealPorts();
+    state().timerDivisor = 200;
+    // Serial bits 3.3 ms long do not survive a capture the machine held off
+    // for milliseconds (as a loaded CI host can); such a capture says so with
+    // its late count, and only an on-time one must decode.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // Start the capture a quarter period in, so the 0.69 s window holds a
+        // whole message (a capture starting in the first 0.18 s of a period
+        // holds its tail and the next one's head).
+        setSimulatorStartForTests(monotonicNanoseconds() - 250'000'000);
+        run(0x00FF, 0x00FF, 7);
+        if (lateTimerDeliveries() != 0) continue;
+        AnalyzerState& s = state();
+        ASSERT_EQ(s.firstIndex, 4094);
+        const std::span<const std::uint16_t> window(s.samples.data() + TRIGGER_INDEX, 8190 - TRIGGER_INDEX + 1);
+        const double samplesPerBit = TIMER_INPUT_HZ / 200 / SIMULATOR_BAUD;
+        const std::string serial = testing::decodeSerial(channel(window, 3), samplesPerBit);
+        EXPECT_NE(serial.find("HELLO ZAP\r\n"), std::string::npos) << serial;
+        EXPECT_NE(testing::decodeSpi(channel(window, 0), channel(window, 1), channel(window, 2)).find("\x5A\xC3"),
+                  std::string::npos);
+        return;
+    }
+    GTEST_SKIP() << "every capture had late samples on this loaded machine";
+}
+
+}  // namespace
+}  // namespace zap

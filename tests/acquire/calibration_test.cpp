@@ -1,0 +1,93 @@
+#include "acquire/calibration.h"
+
+#include <gtest/gtest.h>
+
+#include "core/configuration_file.h"
+#include "core/main_menu.h"
+#include "platform/console/console.h"
+#include "platform/pc/pc.h"
+#include "support/fresh_state.h"
+#include "support/temp_dir.h"
+
+namespace zap {
+namespace {
+
+TEST(CalibrationArithmeticTest, CostRoundsUpAndGetsTheMargin) {
+    struct Case {
+        double cost;
+        std::uint16_t divisor;
+    };
+    constexpr Case cases[] = {
+        {57.3, 68}, {57.0, 67}, {57.00005, 67}, {-1.5, 10}, {0.00005, 10}, {0.0, 10},
+        {-1.9998, 10}, {0.5, 11}, {65525.5, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(calibratedTimerDivisor(c.cost), c.divisor) << c.cost;
+}
+
+TEST(CalibrationArithmeticTest, CostFromThePassCounts) {
+    // 65,536 counts a tick: one pass in half the time costs 1/65536 of a tick more.
+    EXPECT_NEAR(invocationCostCounts(65536, 32768), 1.0, 1e-9);
+    EXPECT_NEAR(invocationCostCounts(1'000'000, 1'000'000), 0.0, 1e-9);
+    EXPECT_NEAR(invocationCostCounts(1'000'000, 500'000), 65536.0 * (1.0 / 500'000 - 1.0 / 1'000'000), 1e-9);
+    EXPECT_EQ(calibratedTimerDivisor(invocationCostCounts(1000, 0)), calibratedTimerDivisor(invocationCostCounts(1000, 1)));
+}
+
+int calls = 0;
+void sentinelHandler() { ++calls; }
+
+class CalibrationTest : public testing::FreshStateTest {
+protected:
+    CalibrationTest() {
+        startPc();
+        useScriptedPort(std::array<std::uint8_t, 1>{0x5F});
+        saved_ = getVector(CALIBRATION_VECTOR);
+        setVector(CALIBRATION_VECTOR, sentinelHandler);
+    }
+    ~CalibrationTest() override {
+        setVector(CALIBRATION_VECTOR, saved_);
+        useRealPorts();
+    }
+    testing::TempDir dir;
+
+private:
+    InterruptHandler saved_;
+};
+
+TEST_F(CalibrationTest, PortChoiceMeasurementAndConfigurationReadBackByStartUp) {
+    struct Case {
+        const char* typed;  // ignored keys, then the choice
+        std::uint16_t port;
+    };
+    for (const Case& c : {Case{"1", LPT1_STATUS_ADDRESS}, Case{"x3\x1b" "0 2", LPT2_STATUS_ADDRESS}}) {
+        SCOPED_TRACE(c.typed);
+        resetAnalyzerStateForTests();
+        clearScreen();
+        AnalyzerState& s = state();
+        s.timerDivisor = 200;
+        console.type(c.typed).key(keyWordForChar(' '));
+        runCalibration();
+        EXPECT_EQ(console.keysLeft(), 0u);
+        EXPECT_EQ(textScreen().rowText(1), "Select port LPT1 or LPT2 (1/2) :complete - press any key");
+        EXPECT_EQ(s.portAddress.load(), c.port);
+        EXPECT_GE(s.timerDivisor, CALIBRATION_MARGIN);
+        EXPECT_FLOAT_EQ(s.clockRate, clockRateForDivisor(s.timerDivisor));
+        EXPECT_EQ(getVector(CALIBRATION_VECTOR), &sentinelHandler);
+        // Every invocation took the store-and-wrap path.
+        EXPECT_EQ(s.ringIndex.load(), 0);
+        EXPECT_EQ(s.ringWrapped.load(), 1);
+        EXPECT_EQ(s.ring[8191].load(), 0x5F);
+        EXPECT_EQ(s.capturing.load(), 1);
+        EXPECT_EQ(s.postTriggerCount.load(), 0xFFFE);
+        EXPECT_EQ(dir.read(CONFIG_FILE_NAME), formatConfiguration(c.port, s.timerDivisor));
+
+        const std::uint16_t measured = s.timerDivisor;
+        resetAnalyzerStateForTests();
+        startUp();
+        EXPECT_EQ(state().portAddress.load(), c.port);
+        EXPECT_EQ(state().timerDivisor, measured);
+    }
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+}  // namespace zap
