@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console/key_words.h"
+
+namespace zap {
+
+// How long a lone ESC waits for the rest of a sequence before it counts as
+// the Esc key.
+inline constexpr std::chrono::milliseconds DEFAULT_ESC_TIMEOUT{30};
+
+inline constexpr KeyWord KEY_CTRL_Z = 0x2C1A;
+
+// Turns the bytes a terminal sends into BIOS key words. Bytes that may be
+// the start of a longer sequence wait in the decoder until more arrive or
+// the caller decides the Esc timeout has run out (flush). Knows nothing of
+// time or file descriptors.
+class KeyDecoder {
+public:
+    // Decodes what it can; appends the key words to keys.
+    void feed(std::string_view bytes, std::vector<KeyWord>& keys);
+    // The Esc timeout ran out: whatever is waiting is decided now.
+    void flush(std::vector<KeyWord>& keys);
+    // Bytes are waiting for the rest of a sequence.
+    bool waiting() const { return !pending_.empty(); }
+    // Once a primary device attributes reply (ESC [ ? ... c) has come:
+    // whether it listed Sixel graphics (parameter 4).
+    std::optional<bool> sixelReported() const { return sixel_; }
+
+private:
+    void decodePending(bool final, std::vector<KeyWord>& keys);
+
+    std::string pending_;
+    std::optional<bool> sixel_;
+};
+
+}  // namespace zap

@@ -1,0 +1,209 @@
+#include "platform/console/terminal_console.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <system_error>
+
+#include "platform/console/console.h"
+#include "platform/console/terminal_restore.h"
+#include "platform/console/terminal_signals.h"
+
+namespace zap {
+
+namespace {
+
+constexpr std::string_view DEVICE_ATTRIBUTES_QUERY = "\033[c";
+// Terminals answer at once; one that does not should not hold up the start.
+constexpr std::chrono::milliseconds DEVICE_ATTRIBUTES_WAIT{150};
+
+constexpr std::string_view SIZE_NOTICE = "ZAP needs an 80x25 terminal - please enlarge this window";
+constexpr std::string_view SHORT_SIZE_NOTICE = "ZAP needs 80x25 - please enlarge";
+
+constexpr std::size_t READ_CHUNK = 4096;
+
+int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(int inFd, int outFd, std::chrono::milliseconds escTimeout)
+    : in_(inFd), out_(outFd), escTimeout_(escTimeout) {
+    if (!enterRawMode(in_, out_)) throw std::system_error(errno, std::generic_category(), "terminal modes");
+    installTerminalRestorers();
+    installTerminalSignalHandlers();
+    readSize();
+    write(DEVICE_ATTRIBUTES_QUERY);
+    const auto deadline = std::chrono::steady_clock::now() + DEVICE_ATTRIBUTES_WAIT;
+    while (!decoder_.sixelReported() && !closed_ && std::chrono::steady_clock::now() < deadline)
+        pollInput(millisecondsUntil(deadline));
+    resetConsoleInput();
+}
+
+TerminalConsole::~TerminalConsole() {
+    if (consoleDriver() == this) setConsoleDriver(nullptr);
+    restoreTerminal();
+}
+
+bool TerminalConsole::tooSmall() const { return columns_ < TextScreen::COLUMNS || rows_ < TextScreen::ROWS; }
+
+void TerminalConsole::readSize() {
+    winsize size{};
+    if (::ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        columns_ = size.ws_col;
+        rows_ = size.ws_row;
+    }
+}
+
+void TerminalConsole::showSizeNotice() {
+    std::string_view text = columns_ > static_cast<int>(SIZE_NOTICE.size()) ? SIZE_NOTICE : SHORT_SIZE_NOTICE;
+    // Stop short of the last column so the terminal never wraps or scrolls.
+    if (static_cast<int>(text.size()) >= columns_) text = text.substr(0, static_cast<std::size_t>(columns_ > 1 ? columns_ - 1 : 0));
+    std::string bytes = "\033[?25l\033[0m\033[H\033[2J";
+    bytes += text;
+    write(bytes);
+    noticeShown_ = true;
+    renderer_.invalidate();
+}
+
+void TerminalConsole::present(const TextScreen& screen, PicturePresenter* picture) {
+    takeSignalRequests();
+    if (tooSmall()) {
+        if (!noticeShown_) showSizeNotice();
+        return;
+    }
+    if (noticeShown_) {
+        noticeShown_ = false;
+        renderer_.invalidate();
+    }
+    const std::string bytes = renderer_.render(screen, picture, PictureCaps{columns_, rows_, decoder_.sixelReported().value_or(false)});
+    if (!bytes.empty()) write(bytes);
+}
+
+bool TerminalConsole::takeSignalRequests() {
+    const TerminalRequests requests = takeTerminalRequests();
+    if (requests.resized) readSize();
+    if (!requests.resized && !requests.repaint) return false;
+    // Terminals keep, crop or reflow what they showed; start from nothing.
+    noticeShown_ = false;
+    renderer_.invalidate();
+    return true;
+}
+
+void TerminalConsole::redrawIfAsked() {
+    if (takeSignalRequests()) present(textScreen(), shownPicture());
+}
+
+void TerminalConsole::pollInput(int timeoutMs) {
+    pollfd fds[2] = {{in_, POLLIN, 0}, {terminalWakeFd(), POLLIN, 0}};
+    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+    const int ready = ::poll(fds, count, timeoutMs);
+    if (ready < 0) {
+        if (errno != EINTR && errno != EAGAIN) closed_ = true;
+        return;
+    }
+    if (count == 2 && (fds[1].revents & POLLIN) != 0) redrawIfAsked();
+    if ((fds[0].revents & POLLIN) != 0) {
+        char buffer[READ_CHUNK];
+        const ssize_t n = ::read(in_, buffer, sizeof buffer);
+        if (n > 0) {
+            std::vector<KeyWord> keys;
+            decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), keys);
+            keys_.insert(keys_.end(), keys.begin(), keys.end());
+            lastByte_ = std::chrono::steady_clock::now();
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            // End of input, or EIO once the terminal has hung up.
+            closed_ = true;
+        }
+    } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        closed_ = true;
+    }
+}
+
+void TerminalConsole::flushIfEscTimedOut() {
+    if (!decoder_.waiting() || std::chrono::steady_clock::now() < lastByte_ + escTimeout_) return;
+    std::vector<KeyWord> keys;
+    decoder_.flush(keys);
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+}
+
+std::optional<KeyWord> TerminalConsole::takeKey() {
+    while (!keys_.empty()) {
+        const KeyWord key = keys_.front();
+        keys_.pop_front();
+        if (key == KEY_CTRL_Z) {
+            suspendProgram();
+            redrawIfAsked();
+            continue;
+        }
+        return key;
+    }
+    return std::nullopt;
+}
+
+std::optional<KeyWord> TerminalConsole::nextKey(bool wait) {
+    if (!wait) {
+        pollInput(0);
+        flushIfEscTimedOut();
+        if (auto key = takeKey()) return key;
+        if (closed_) throw ConsoleClosed();
+        return std::nullopt;
+    }
+    for (;;) {
+        flushIfEscTimedOut();
+        if (auto key = takeKey()) return key;
+        if (closed_) throw ConsoleClosed();
+        pollInput(decoder_.waiting() ? millisecondsUntil(lastByte_ + escTimeout_) : -1);
+    }
+}
+
+std::optional<PictureCaps> TerminalConsole::pictureCaps() {
+    takeSignalRequests();
+    return PictureCaps{columns_, rows_, decoder_.sixelReported().value_or(false)};
+}
+
+void TerminalConsole::write(std::string_view bytes) {
+    while (!bytes.empty() && !closed_) {
+        const ssize_t n = ::write(out_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd fd{out_, POLLOUT, 0};
+            ::poll(&fd, 1, -1);
+        } else {
+            // The terminal has gone; the next wait for a key ends the program.
+            closed_ = true;
+        }
+    }
+}
+
+int runTerminalProgram(std::function<void()> body) {
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "zapla: needs a terminal: run it with standard input and output on a terminal of at least 80x25\n");
+        return 1;
+    }
+    std::optional<TerminalConsole> console;
+    try {
+        console.emplace();
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "zapla: cannot use this terminal: %s\n", e.what());
+        return 1;
+    }
+    setConsoleDriver(&*console);
+    try {
+        body();
+    } catch (const ConsoleClosed&) {
+    }
+    console.reset();
+    restoreTerminal();
+    return 0;
+}
+
+}  // namespace zap

@@ -1,0 +1,102 @@
+#include "platform/console/terminal_renderer.h"
+
+#include <cstdio>
+
+namespace zap {
+
+namespace {
+
+constexpr const char* HIDE_CURSOR = "\033[?25l";
+constexpr const char* SHOW_CURSOR = "\033[?25h";
+constexpr const char* CLEAR_ALL = "\033[0m\033[H\033[2J";
+// Unchanged cells up to this many between two changes are sent again rather
+// than paying for a cursor move.
+constexpr int REWRITE_GAP = 4;
+// Where the terminal's cursor is not known (after writing the last column).
+constexpr int UNKNOWN = -1;
+
+void appendCursorPosition(std::string& out, int column, int row) {
+    char text[16];
+    std::snprintf(text, sizeof text, "\033[%d;%dH", row, column);
+    out += text;
+}
+
+}  // namespace
+
+char TerminalRenderer::visibleChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 || u >= 0x7F) ? '?' : c;
+}
+
+std::string TerminalRenderer::render(const TextScreen& screen, PicturePresenter* picture, const PictureCaps& caps) {
+    if (picture != nullptr) {
+        const bool repaintAll = picture != picture_ || !valid_;
+        picture_ = picture;
+        valid_ = true;
+        std::string out;
+        if (repaintAll) {
+            out += HIDE_CURSOR;
+            out += CLEAR_ALL;
+        }
+        out += picture->terminalFrame(caps, repaintAll);
+        return out;
+    }
+    if (picture_ != nullptr) {
+        picture_ = nullptr;
+        valid_ = false;
+    }
+    return renderText(screen);
+}
+
+std::string TerminalRenderer::renderText(const TextScreen& screen) {
+    std::string out;
+    bool hidden = false;
+    int column = cursorColumn_;
+    int row = cursorRow_;
+    if (!valid_) {
+        out += HIDE_CURSOR;
+        out += CLEAR_ALL;
+        hidden = true;
+        for (auto& cells : shown_) cells.fill(' ');
+        column = 1;
+        row = 1;
+        valid_ = true;
+    }
+    for (int r = 1; r <= TextScreen::ROWS; ++r) {
+        auto& shownRow = shown_[static_cast<std::size_t>(r - 1)];
+        auto differs = [&](int c) {
+            return visibleChar(screen.at(c, r)) != shownRow[static_cast<std::size_t>(c - 1)];
+        };
+        int c = 1;
+        while (c <= TextScreen::COLUMNS) {
+            if (!differs(c)) {
+                ++c;
+                continue;
+            }
+            int last = c;
+            for (int j = c + 1; j <= TextScreen::COLUMNS && j - last <= REWRITE_GAP; ++j)
+                if (differs(j)) last = j;
+            if (!hidden) {
+                out += HIDE_CURSOR;
+                hidden = true;
+            }
+            if (row != r || column != c) appendCursorPosition(out, c, r);
+            for (int j = c; j <= last; ++j) {
+                const char shown = visibleChar(screen.at(j, r));
+                out += shown;
+                shownRow[static_cast<std::size_t>(j - 1)] = shown;
+            }
+            row = r;
+            // After the last column the terminal waits to wrap; move explicitly.
+            column = last == TextScreen::COLUMNS ? UNKNOWN : last + 1;
+            c = last + 1;
+        }
+    }
+    cursorColumn_ = screen.cursorColumn();
+    cursorRow_ = screen.cursorRow();
+    if (hidden || row != cursorRow_ || column != cursorColumn_) appendCursorPosition(out, cursorColumn_, cursorRow_);
+    if (hidden) out += SHOW_CURSOR;
+    return out;
+}
+
+}  // namespace zap

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/console/console_driver.h"
+#include "platform/console/text_screen.h"
+
+namespace zap {
+
+// Works out the bytes that bring a terminal from what it shows to the model:
+// only the cells that changed, then the cursor, with nothing but cursor
+// position, erase display, SGR 0 and cursor show/hide. Draws on the normal
+// screen and never sends a line end, so nothing scrolls. Pure: the caller
+// writes the bytes.
+class TerminalRenderer {
+public:
+    // While picture is set, its frame takes the place of the text grid;
+    // when it goes back to none the grid is repainted whole.
+    std::string render(const TextScreen& screen, PicturePresenter* picture, const PictureCaps& caps);
+    // What the terminal shows is unknown (resize, resumed, notice shown):
+    // the next render repaints everything.
+    void invalidate() { valid_ = false; }
+
+    // What a cell holds is sent as this character: control characters and
+    // bytes from 0x80 up never reach the terminal raw.
+    static char visibleChar(char c);
+
+private:
+    std::string renderText(const TextScreen& screen);
+
+    std::array<std::array<char, TextScreen::COLUMNS>, TextScreen::ROWS> shown_{};
+    int cursorColumn_ = 0;
+    int cursorRow_ = 0;
+    bool valid_ = false;
+    PicturePresenter* picture_ = nullptr;
+};
+
+}  // namespace zap

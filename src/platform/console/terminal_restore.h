@@ -1,0 +1,27 @@
+#pragma once
+
+namespace zap {
+
+// The terminal's modes as they were before the program took it over, and the
+// one way back to them. Everything here is safe to call from a signal handler
+// except installTerminalRestorers.
+
+// Saves the terminal's modes (the first time) and switches it to raw input:
+// no echo, no line editing, no signals from Ctrl-C or Ctrl-\, no flow control.
+// Returns false when inFd is not a terminal.
+bool enterRawMode(int inFd, int outFd);
+// Raw mode again after a stop, unless the program has given the terminal up.
+void resumeRawMode() noexcept;
+// Leaves the terminal as the program found it: attributes reset, cursor
+// shown, cursor keys and keypad back in normal mode, the saved modes. Does
+// nothing when there is nothing to undo, so every way out may call it.
+void restoreTerminal() noexcept;
+// The same, for a stop: raw mode comes back with resumeRawMode.
+void suspendTerminal() noexcept;
+
+// Makes every way out restore the terminal: normal exit, std::terminate,
+// and INT, TERM, HUP, QUIT, SEGV, BUS, FPE, ILL, ABRT (which then end the
+// process as they would have, status 128 + signal). Idempotent.
+void installTerminalRestorers();
+
+}  // namespace zap
