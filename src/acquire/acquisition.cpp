@@ -71,7 +71,15 @@ void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t 
     setTimerCount(timerCount);
     s.capturing.store(1, std::memory_order_release);
 
-    waitForCaptureOrKey(s);
+    try {
+        waitForCaptureOrKey(s);
+    } catch (...) {
+        // The terminal went away mid-capture: the timer and its vector go
+        // back before the program ends.
+        restoreTickRate();
+        setVector(TIMER_VECTOR, savedTimerHandler);
+        throw;
+    }
 
     printFormatted("ACQUISITION COMPLETE LOADING DATA\n");
     restoreTickRate();

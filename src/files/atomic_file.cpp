@@ -56,11 +56,17 @@ void syncDirectoryOf(const std::string& target) {
 }  // namespace
 
 ReplaceResult replaceFile(const std::string& path, std::string_view bytes) {
-    if (path.empty()) return ReplaceResult::CannotCreate;
+    if (path.empty()) {
+        errno = ENOENT;
+        return ReplaceResult::CannotCreate;
+    }
     const std::string target = resolveTarget(path);
     struct stat info {};
     if (stat(target.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return ReplaceResult::CannotCreate;
+        if (S_ISDIR(info.st_mode)) {
+            errno = EISDIR;
+            return ReplaceResult::CannotCreate;
+        }
         // A write-protected file stays protected, as an open for writing would keep it.
         if (access(target.c_str(), W_OK) != 0) return ReplaceResult::CannotCreate;
     }
@@ -75,10 +81,18 @@ ReplaceResult replaceFile(const std::string& path, std::string_view bytes) {
     bool ok = fchmod(fd, modeForNewFile(target)) == 0;
     ok = ok && writeAll(fd, bytes);
     ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+    int failure = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
+        ok = false;
+        failure = errno;
+    }
     if (!ok) {
         unlink(temporary.c_str());
+        errno = failure;
         return ReplaceResult::CannotWrite;
     }
     syncDirectoryOf(target);

@@ -13,7 +13,8 @@ enum class ReplaceResult {
 
 // Writes the bytes to a temporary file beside path, flushes it to disk and
 // renames it over path, so path holds either its old contents or the new
-// ones, whole, whatever fails or whenever the process dies.
+// ones, whole, whatever fails or whenever the process dies. On failure errno
+// says why.
 ReplaceResult replaceFile(const std::string& path, std::string_view bytes);
 
 inline bool replaceFileAtomically(const std::string& path, std::string_view bytes) {

@@ -74,7 +74,7 @@ TEST_F(AcquisitionRunTest, TriggerLandsAt4094WhateverPrecededIt) {
                           Case{20000, 1, true}}) {
         SCOPED_TRACE(c.k);
         const auto script = scriptWithTriggerAfter(c.k);
-        useScriptedPort(script);
+        useScriptedPortForCapture(script);
         run(PATTERN, DONT_CARE, 7);
         AnalyzerState& s = state();
         EXPECT_EQ(s.firstIndex, c.firstIndex);
@@ -100,7 +100,7 @@ TEST_F(AcquisitionRunTest, HeadingShowsTheTriggerAndTheRateTheTimerRuns) {
     // As a data-file load can leave it: another machine's rate.
     state().clockRate = 0.5f;
     state().samplePeriod = 4.0f;
-    useScriptedPort(scriptWithTriggerAfter(0));
+    useScriptedPortForCapture(scriptWithTriggerAfter(0));
     run(PATTERN, DONT_CARE, 7);
     EXPECT_FLOAT_EQ(state().clockRate, clockRateForDivisor(FAST_TIMER_DIVISOR));
     EXPECT_FLOAT_EQ(state().samplePeriod, static_cast<float>(1.0 / state().clockRate) * 2.0f);
@@ -111,7 +111,7 @@ TEST_F(AcquisitionRunTest, HeadingShowsTheTriggerAndTheRateTheTimerRuns) {
 
 TEST_F(AcquisitionRunTest, KeyAlreadyWaitingEndsTheWaitAndIsConsumed) {
     const auto script = scriptWithTriggerAfter(50000);
-    useScriptedPort(script);
+    useScriptedPortForCapture(script);
     console.key(keyWordForChar('q'));
     run(PATTERN, DONT_CARE, 7);
     AnalyzerState& s = state();
@@ -128,7 +128,7 @@ TEST_F(AcquisitionRunTest, KeyAlreadyWaitingEndsTheWaitAndIsConsumed) {
 TEST_F(AcquisitionRunTest, ClockCodeOutsideThreeToSevenUsesTheDivisorItself) {
     // x16 would not fit the timer and be refused; x1 runs.
     state().timerDivisor = 4097;
-    useScriptedPort(scriptWithTriggerAfter(0));
+    useScriptedPortForCapture(scriptWithTriggerAfter(0));
     console.key(keyWordForChar('q'));
     run(PATTERN, DONT_CARE, 9);
     EXPECT_NE(screenText().find("ACQUIRING DATA"), std::string::npos);
@@ -187,6 +187,27 @@ TEST_F(AcquisitionRunTest, SimulatorCaptureAtTheDefaultClockHoldsTheSerialMessag
         return;
     }
     GTEST_SKIP() << "every capture had late samples on this loaded machine";
+}
+
+}  // namespace
+}  // namespace zap
+
+namespace zap {
+namespace {
+
+// A terminal that has gone away: every look for a key ends the console.
+class VanishedConsole : public ScriptedConsole {
+public:
+    std::optional<KeyWord> nextKey(bool) override { throw ConsoleClosed(); }
+};
+
+TEST_F(AcquisitionRunTest, TerminalGoneMidCaptureGivesTheTimerBack) {
+    const InterruptHandler timerHandlerBefore = getVector(TIMER_VECTOR);
+    VanishedConsole vanished;
+    useScriptedPortForCapture(std::vector<std::uint8_t>{0x07});
+    EXPECT_THROW(runAcquisition(PATTERN, DONT_CARE, 7), ConsoleClosed);
+    EXPECT_EQ(getVector(TIMER_VECTOR), timerHandlerBefore);
+    EXPECT_EQ(currentTimerPeriodNanoseconds(), timerPeriodNanoseconds(0));
 }
 
 }  // namespace

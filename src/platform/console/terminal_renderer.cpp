@@ -16,7 +16,7 @@ constexpr int REWRITE_GAP = 4;
 constexpr int UNKNOWN = -1;
 
 void appendCursorPosition(std::string& out, int column, int row) {
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "\033[%d;%dH", row, column);
     out += text;
 }

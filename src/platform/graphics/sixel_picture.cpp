@@ -12,7 +12,7 @@ constexpr int MIN_REPEAT = 4;
 
 void appendRun(std::string& out, char sixel, int count) {
     if (count >= MIN_REPEAT) {
-        char text[16];
+        char text[32];
         std::snprintf(text, sizeof text, "!%d", count);
         out += text;
         out += sixel;

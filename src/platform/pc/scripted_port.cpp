@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/analyzer_state.h"
 #include "platform/pc/pc.h"
 
 namespace zap {
@@ -13,6 +14,7 @@ std::atomic<bool> active{false};
 std::mutex scriptMutex;
 std::vector<std::uint8_t> script;
 std::size_t reads = 0;
+bool onlyWhileCapturing = false;
 }  // namespace
 
 bool scriptedPortActive() { return active.load(std::memory_order_acquire); }
@@ -21,18 +23,25 @@ std::uint8_t nextScriptedByte() {
     const std::lock_guard lock(scriptMutex);
     if (script.empty()) return 0xFF;
     const std::uint8_t byte = script[reads < script.size() ? reads : script.size() - 1];
-    ++reads;
+    if (!onlyWhileCapturing || analyzerState().capturing.load(std::memory_order_acquire) != 0) ++reads;
     return byte;
 }
 
-void useScriptedPort(std::span<const std::uint8_t> bytes) {
+namespace {
+void startScript(std::span<const std::uint8_t> bytes, bool whileCapturing) {
     {
         const std::lock_guard lock(scriptMutex);
         script.assign(bytes.begin(), bytes.end());
         reads = 0;
+        onlyWhileCapturing = whileCapturing;
     }
     active.store(true, std::memory_order_release);
 }
+}  // namespace
+
+void useScriptedPort(std::span<const std::uint8_t> bytes) { startScript(bytes, false); }
+
+void useScriptedPortForCapture(std::span<const std::uint8_t> bytes) { startScript(bytes, true); }
 
 void useRealPorts() { active.store(false, std::memory_order_release); }
 

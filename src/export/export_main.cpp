@@ -1,0 +1,3 @@
+#include "export/export_tool.h"
+
+int main(int argc, char** argv) { return zap::runExportTool(argc, argv); }

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/analyzer_state.h"
+#include "export/csv_writer.h"
+#include "export/vcd_writer.h"
+#include "support/fresh_state.h"
+
+namespace zap {
+namespace {
+
+// Six samples around the trigger at the default rate, clock code 7.
+ExportCapture tinyCapture() {
+    DataFileContents c;
+    c.clockRate = clockRateForDivisor(200);
+    c.clockSelect = 7;
+    c.firstIndex = 4092;
+    c.lastIndex = 4097;
+    c.samples.fill(0x1F);  // outside the valid range: never exported
+    const std::uint16_t words[] = {0x0000, 0x0001, 0x0001, 0x0013, 0xFF13, 0x0002};
+    for (int k = 0; k < 6; ++k) c.samples[static_cast<std::size_t>(4092 + k)] = words[k];
+    return exportCaptureOf(c);
+}
+
+std::string render(const ExportWriter& writer, const ExportCapture& capture) {
+    std::string out, error;
+    EXPECT_TRUE(writer.write(capture, out, error)) << error;
+    return out;
+}
+
+const std::string VCD_DECLARATIONS =
+    "$timescale 1 us $end\n"
+    "$scope module zap $end\n"
+    "$comment ch0: status bit 3, connector pin 15 (ERROR) $end\n"
+    "$var wire 1 a ch0 $end\n"
+    "$comment ch1: status bit 4, connector pin 13 (SELECT) $end\n"
+    "$var wire 1 b ch1 $end\n"
+    "$comment ch2: status bit 5, connector pin 12 (PAPER OUT) $end\n"
+    "$var wire 1 c ch2 $end\n"
+    "$comment ch3: status bit 6, connector pin 10 (ACK) $end\n"
+    "$var wire 1 d ch3 $end\n"
+    "$comment ch4: status bit 7, connector pin 11 (BUSY) $end\n"
+    "$var wire 1 e ch4 $end\n"
+    "$upscope $end\n"
+    "$enddefinitions $end\n";
+
+TEST(VcdWriter, TinyCaptureExactly) {
+    // Times are (index - 4092) x 167.71489 us, rounded: 0 168 335 503 671 839, end 1006.
+    const std::string expected = std::string("$version zapla-export ") + ZAP_VERSION + " $end\n" +
+                                 "$comment samples 4092..4097 at clock code 7, sample period 167.71489 us $end\n"
+                                 "$comment trigger: sample 4094 (clock 0) at time 335 $end\n" +
+                                 VCD_DECLARATIONS +
+                                 "#0\n$dumpvars\n0a\n0b\n0c\n0d\n0e\n$end\n"
+                                 "#168\n1a\n"
+                                 "#503\n1b\n1e\n"
+                                 "#839\n0a\n0e\n"
+                                 "#1006\n";
+    EXPECT_EQ(render(VcdWriter(), tinyCapture()), expected);
+}
+
+TEST(VcdWriter, EmptyRangeHasDeclarationsOnly) {
+    ExportCapture capture = tinyCapture();
+    capture.contents.firstIndex = 8191;
+    capture.contents.lastIndex = 8190;
+    const std::string out = render(VcdWriter(), capture);
+    EXPECT_NE(out.find(VCD_DECLARATIONS), std::string::npos);
+    EXPECT_TRUE(out.ends_with("$enddefinitions $end\n$comment no samples in the valid range $end\n#0\n")) << out;
+}
+
+TEST(VcdWriter, WholeCaptureEndsOnePeriodAfterTheLastSample) {
+    ExportCapture capture = tinyCapture();
+    capture.contents.firstIndex = 0;
+    capture.contents.lastIndex = 8191;
+    for (int code = 3; code <= 7; ++code) {
+        capture.contents.clockSelect = static_cast<std::int16_t>(code);
+        capture.samplePeriod = samplePeriodFor(capture.contents.clockRate, code);
+        const std::string out = render(VcdWriter(), capture);
+        const std::string last = out.substr(out.rfind('#'));
+        EXPECT_EQ(last, "#" + std::to_string(std::llround(8192.0 * capture.samplePeriod)) + "\n") << code;
+    }
+}
+
+TEST(VcdWriter, TimescaleKeepsTenUnitsAPeriod) {
+    const struct {
+        float period;
+        int units;
+    } cases[] = {{2683.4382f, 1}, {167.71489f, 1}, {10.0f, 1}, {9.99f, 10}, {1.0f, 10}, {0.8386f, 100}, {0.05f, 1000}};
+    for (const auto& c : cases) EXPECT_EQ(vcdUnitsPerMicrosecond(c.period), c.units) << c.period;
+
+    ExportCapture fast = tinyCapture();
+    fast.contents.clockRate = clockRateForDivisor(1);
+    fast.samplePeriod = samplePeriodFor(fast.contents.clockRate, 7);  // 0.8386 us
+    const std::string out = render(VcdWriter(), fast);
+    EXPECT_NE(out.find("$timescale 10 ns $end\n"), std::string::npos);
+    EXPECT_NE(out.find("#84\n1a\n"), std::string::npos) << out;
+}
+
+TEST(VcdWriter, RefusesACaptureWithoutAPeriod) {
+    ExportCapture capture = tinyCapture();
+    capture.samplePeriod = 0.0f;
+    std::string out, error;
+    EXPECT_FALSE(VcdWriter().write(capture, out, error));
+    EXPECT_NE(error, "");
+}
+
+TEST(CsvWriter, OneRowASampleOfTheValidRange) {
+    EXPECT_EQ(render(CsvWriter(), tinyCapture()),
+              "index,clock,time_ms,data,ch0,ch1,ch2,ch3,ch4\n"
+              "4092,-2,-0.335,0000,0,0,0,0,0\n"
+              "4093,-1,-0.168,0001,1,0,0,0,0\n"
+              "4094,0,0.000,0001,1,0,0,0,0\n"
+              "4095,1,0.168,0013,1,1,0,0,1\n"
+              "4096,2,0.335,ff13,1,1,0,0,1\n"
+              "4097,3,0.503,0002,0,1,0,0,0\n");
+}
+
+TEST(CsvWriter, EmptyRangeIsTheHeaderAlone) {
+    ExportCapture capture = tinyCapture();
+    capture.contents.firstIndex = 8191;
+    capture.contents.lastIndex = 8190;
+    EXPECT_EQ(render(CsvWriter(), capture), "index,clock,time_ms,data,ch0,ch1,ch2,ch3,ch4\n");
+}
+
+class ExportPeriodTest : public testing::FreshStateTest {};
+
+TEST_F(ExportPeriodTest, SamePeriodAsTheListing) {
+    for (const std::uint16_t count : {1, 12, 200, 1000, 65535}) {
+        for (int code = 3; code <= 7; ++code) {
+            state().clockRate = clockRateForDivisor(count);
+            state().clockSelect = static_cast<std::int16_t>(code);
+            recomputeSamplePeriod();
+            EXPECT_EQ(samplePeriodFor(state().clockRate, code), state().samplePeriod) << count << " " << code;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zap

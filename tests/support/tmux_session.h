@@ -1,0 +1,235 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace zap::testing {
+
+inline std::filesystem::path zaplaPath() { return std::filesystem::path(ZAP_BINARY_DIR) / "zapla"; }
+
+struct CommandResult {
+    int status = -1;     // exit status, or 128 + signal
+    std::string output;  // standard output and standard error
+};
+
+// Runs a program (no shell) with standard input from /dev/null.
+inline CommandResult runCommand(const std::vector<std::string>& args) {
+    CommandResult result;
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned == 0) {
+        // Read until the program ends, not until end of file: a server it
+        // starts (tmux) may keep the pipe open for good.
+        int status = 0;
+        bool ended = false;
+        for (;;) {
+            pollfd fd{pipeFds[0], POLLIN, 0};
+            const int ready = ::poll(&fd, 1, ended ? 0 : 20);
+            if (ready > 0 && (fd.revents & POLLIN) != 0) {
+                char buffer[4096];
+                const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+                if (n > 0) {
+                    result.output.append(buffer, static_cast<std::size_t>(n));
+                    continue;
+                }
+            }
+            if (ended) break;
+            if (ready > 0 && (fd.revents & POLLHUP) != 0) {
+                ::waitpid(pid, &status, 0);
+                ended = true;
+            } else if (::waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+            }
+        }
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    ::close(pipeFds[0]);
+    return result;
+}
+
+inline bool tmuxAvailable() { return runCommand({"tmux", "-V"}).status == 0; }
+
+// Skips the calling test when tmux is not installed.
+#define ZAP_REQUIRE_TMUX()                                                      \
+    do {                                                                        \
+        if (!::zap::testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed"; \
+    } while (0)
+
+inline std::string readWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A pane command that runs zapla between two `stty -g` of the pane's
+// terminal, writes the program's pid (the inner shell execs it) to zapla.pid
+// and its exit status (128 + signal when killed) to exit-status, then keeps
+// the pane open, so the screen stays as the program left it: tmux's own
+// "Pane is dead" line would scroll it.
+inline constexpr const char* WRAPPER_SCRIPT =
+    "stty -g > stty-before\n"
+    "sh -c 'echo $$ > zapla.pid; exec \"$0\"' \"$1\"\n"
+    "echo $? > exit-status\n"
+    "stty -g > stty-after\n"
+    "exec sleep 600\n";
+
+// A detached tmux session of a fixed size on a server of its own (-L), so a
+// test never touches anyone's tmux, running a command in a fresh temporary
+// directory. The pane stays after the command ends so its exit status and
+// last screen can be read.
+class TmuxSession {
+public:
+    static constexpr std::chrono::milliseconds DEFAULT_TIMEOUT{10000};
+
+    struct File {
+        std::string name;
+        std::string text;
+    };
+
+    // files are written into the directory before the command starts.
+    explicit TmuxSession(const std::string& command = zaplaPath().string(), int columns = 80, int rows = 25,
+                         const std::vector<File>& files = {}) {
+        char pattern[] = "/tmp/zap-e2e-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) std::abort();
+        directory_ = pattern;
+        socket_ = "zap-e2e-" + std::to_string(::getpid()) + "-" + directory_.filename().string();
+        std::ofstream(directory_ / "tmux.conf") << "set -g remain-on-exit on\n"
+                                                   "set -sg escape-time 10\n"
+                                                   "set -g status off\n"
+                                                   "set -g history-limit 0\n";
+        for (const File& file : files) std::ofstream(directory_ / file.name, std::ios::binary) << file.text;
+        if (std::getenv("TERM") == nullptr) ::setenv("TERM", "xterm", 0);
+        started_ = tmux({"-f", (directory_ / "tmux.conf").string(), "new-session", "-d", "-s", "zap", "-x",
+                         std::to_string(columns), "-y", std::to_string(rows), "-c", directory_.string(), command})
+                       .status == 0;
+    }
+
+    ~TmuxSession() {
+        tmux({"kill-server"});
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    // zapla under WRAPPER_SCRIPT.
+    static TmuxSession wrappedZapla(int columns = 80, int rows = 25) {
+        return TmuxSession("sh ./run.sh " + zaplaPath().string(), columns, rows, {{"run.sh", WRAPPER_SCRIPT}});
+    }
+
+    bool started() const { return started_; }
+    const std::filesystem::path& directory() const { return directory_; }
+
+    // Keys by tmux name: "F1", "Enter", "Escape", "S-F1", "C-c", "x".
+    void sendKeys(std::initializer_list<std::string> keys) {
+        std::vector<std::string> args{"send-keys", "-t", "zap"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        tmux(args);
+    }
+    void typeText(const std::string& text) { tmux({"send-keys", "-t", "zap", "-l", text}); }
+
+    // The visible lines, trailing blanks trimmed.
+    std::string capture() { return tmux({"capture-pane", "-p", "-t", "zap"}).output; }
+    // Row 1..rows of the pane.
+    std::string row(int number) {
+        std::istringstream lines(capture());
+        std::string line;
+        for (int r = 1; std::getline(lines, line); ++r)
+            if (r == number) return line;
+        return {};
+    }
+    // A tmux format for the pane, e.g. "#{cursor_x},#{cursor_y}".
+    std::string format(const std::string& text) {
+        std::string out = tmux({"display-message", "-p", "-t", "zap", text}).output;
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+
+    void resize(int columns, int rows) {
+        tmux({"resize-window", "-t", "zap", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+    }
+
+    bool waitForText(std::string_view text, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
+        return waitUntil([&] { return capture().find(text) != std::string::npos; }, timeout);
+    }
+    bool waitForTextGone(std::string_view text, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
+        return waitUntil([&] { return capture().find(text) == std::string::npos; }, timeout);
+    }
+    bool waitForFile(const std::string& name, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
+        return waitUntil([&] { return !readWholeFile(directory_ / name).empty(); }, timeout);
+    }
+    std::string readFile(const std::string& name) const { return readWholeFile(directory_ / name); }
+
+    // Under WRAPPER_SCRIPT: the program's pid, and its exit status once it has ended.
+    pid_t programPid() {
+        if (!waitForFile("zapla.pid")) return -1;
+        return static_cast<pid_t>(std::stol(readFile("zapla.pid")));
+    }
+    std::optional<int> waitForProgramStatus(std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
+        if (!waitForFile("stty-after", timeout)) return std::nullopt;
+        return std::stoi(readFile("exit-status"));
+    }
+
+    // The exit status once the pane's command has ended; nothing if it has
+    // not within the timeout (or was killed by a signal: see deadSignal).
+    std::optional<int> waitForExitStatus(std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
+        if (!waitUntil([&] { return format("#{pane_dead}") == "1"; }, timeout)) return std::nullopt;
+        const std::string status = format("#{pane_dead_status}");
+        if (status.empty()) return std::nullopt;
+        return std::stoi(status);
+    }
+
+    CommandResult tmux(const std::vector<std::string>& args) {
+        std::vector<std::string> full{"tmux", "-L", socket_};
+        full.insert(full.end(), args.begin(), args.end());
+        return runCommand(full);
+    }
+
+private:
+    template <typename Condition>
+    static bool waitUntil(Condition condition, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            if (condition()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    std::filesystem::path directory_;
+    std::string socket_;
+    bool started_ = false;
+};
+
+}  // namespace zap::testing
