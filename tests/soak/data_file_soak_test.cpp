@@ -1,5 +1,6 @@
-// Many random captures through the data-file codec: each decodes to exactly
-// what was encoded, and its image encodes again byte for byte.
+// Many random captures through the data-file codec and the VCD export: each
+// decodes to exactly what was encoded, its image encodes again byte for
+// byte, and its value change dump reads back as the same samples.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,7 +9,9 @@
 #include <cstdio>
 #include <span>
 
+#include "export/vcd_writer.h"
 #include "files/data_file_codec.h"
+#include "support/export_readers.h"
 
 namespace zap {
 namespace {
@@ -52,12 +55,15 @@ DataFileContents randomCapture(FastRandom& random) {
     return c;
 }
 
-TEST(DataFileSoak, RandomCapturesSurviveEncodeAndDecode) {
+TEST(DataFileSoak, RandomCapturesSurviveEncodeDecodeAndVcdExport) {
     FastRandom random(0x5A50'D47A'F11EULL);
     std::array<std::uint8_t, DATA_FILE_SIZE> image{};
     std::array<std::uint8_t, DATA_FILE_SIZE> again{};
     const auto start = std::chrono::steady_clock::now();
     int checked = 0;
+    std::string vcd;
+    std::string error;
+    long long vcdBytes = 0;
     for (int n = 0; n < CAPTURES; ++n) {
         const DataFileContents capture = randomCapture(random);
         image.fill(static_cast<std::uint8_t>(n));
@@ -67,11 +73,17 @@ TEST(DataFileSoak, RandomCapturesSurviveEncodeAndDecode) {
         ASSERT_TRUE(decoded == capture) << "capture " << n << " decoded differently";
         encodeDataFile(decoded, again);
         ASSERT_TRUE(again == image) << "capture " << n << " encoded differently the second time";
+        const ExportCapture exported = exportCaptureOf(decoded);
+        vcd.clear();
+        ASSERT_TRUE(VcdWriter().write(exported, vcd, error)) << "capture " << n << ": " << error;
+        ASSERT_EQ(testing::vcdDifference(vcd, exported), "") << "capture " << n;
+        vcdBytes += vcd.size();
         ++checked;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("data file soak: %d random captures encoded, decoded and encoded again identically in %.2f s\n", checked,
-                seconds);
+    std::printf("data file soak: %d random captures encoded, decoded, encoded again and exported to VCD (%.1f MB) identically "
+                "in %.2f s\n",
+                checked, static_cast<double>(vcdBytes) / 1e6, seconds);
 }
 
 }  // namespace
