@@ -190,6 +190,25 @@ public:
     bool waitForTextGone(std::string_view text, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
         return waitUntil([&] { return capture().find(text) == std::string::npos; }, timeout);
     }
+    // The index of the first of texts that shows, -1 when none does in time.
+    int waitForAnyText(std::initializer_list<std::string_view> texts, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
+        int found = -1;
+        waitUntil(
+            [&] {
+                const std::string screen = capture();
+                int index = 0;
+                for (std::string_view text : texts) {
+                    if (screen.find(text) != std::string::npos) {
+                        found = index;
+                        return true;
+                    }
+                    ++index;
+                }
+                return false;
+            },
+            timeout);
+        return found;
+    }
     bool waitForFile(const std::string& name, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
         return waitUntil([&] { return !readWholeFile(directory_ / name).empty(); }, timeout);
     }
