@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace zap {
@@ -43,14 +45,67 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+std::string directoryOf(const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+}
+
 // The rename reaches the disk only with the directory's own entry.
 void syncDirectoryOf(const std::string& target) {
-    const std::size_t slash = target.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     close(fd);
+}
+
+enum class WriteOutcome { Written, Failed, CannotName };
+
+std::string temporaryNameFor(const std::string& target) {
+    static constexpr char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string name = target + ".";
+    for (int i = 0; i < 6; ++i) name += LETTERS[random() % (sizeof LETTERS - 1)];
+    return name;
+}
+
+// Writes the unnamed file, gives it a fresh name beside the target and
+// renames it over the target; closes fd.
+WriteOutcome writeUnnamedAndRename(int fd, const std::string& target, std::string_view bytes, mode_t mode) {
+    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, bytes) && fsync(fd) == 0;
+    int failure = ok ? 0 : errno;
+    std::string temporary;
+    bool named = false;
+    if (ok) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        for (int attempt = 0; attempt < 100 && !named; ++attempt) {
+            temporary = temporaryNameFor(target);
+            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                named = true;
+            } else if (errno != EEXIST) {
+                failure = errno;
+                break;
+            }
+        }
+    }
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && !named) {
+        if (failure == ENOENT || failure == EXDEV || failure == EPERM) return WriteOutcome::CannotName;
+        errno = failure;
+        return WriteOutcome::Failed;
+    }
+    if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        if (named) unlink(temporary.c_str());
+        errno = failure;
+        return WriteOutcome::Failed;
+    }
+    return WriteOutcome::Written;
 }
 
 }  // namespace
@@ -71,6 +126,24 @@ ReplaceResult replaceFile(const std::string& path, std::string_view bytes) {
         if (access(target.c_str(), W_OK) != 0) return ReplaceResult::CannotCreate;
     }
 
+    const mode_t mode = modeForNewFile(target);
+    // The new contents are written into an unnamed file first and get a name
+    // only once they are whole on disk, so a process killed mid-save leaves
+    // no half-written temporary behind.
+    const int unnamed = open(directoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (unnamed >= 0) {
+        const WriteOutcome outcome = writeUnnamedAndRename(unnamed, target, bytes, mode);
+        if (outcome == WriteOutcome::Written) {
+            syncDirectoryOf(target);
+            return ReplaceResult::Replaced;
+        }
+        if (outcome == WriteOutcome::Failed) return ReplaceResult::CannotWrite;
+        // No way to name an unnamed file here (no /proc): the named way below.
+    } else if (errno == EACCES || errno == EROFS || errno == ENOENT || errno == ENOTDIR || errno == EDQUOT ||
+               errno == ENOSPC) {
+        return ReplaceResult::CannotCreate;
+    }
+
     std::string pattern = target + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -78,7 +151,7 @@ ReplaceResult replaceFile(const std::string& path, std::string_view bytes) {
     if (fd < 0) return ReplaceResult::CannotCreate;
     const std::string temporary(name.data());
 
-    bool ok = fchmod(fd, modeForNewFile(target)) == 0;
+    bool ok = fchmod(fd, mode) == 0;
     ok = ok && writeAll(fd, bytes);
     ok = ok && fsync(fd) == 0;
     int failure = ok ? 0 : errno;
