@@ -210,6 +210,9 @@ public:
             timeout);
         return found;
     }
+    bool waitForScreen(const std::string& screen, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
+        return waitUntil([&] { return capture() == screen; }, timeout);
+    }
     bool waitForFile(const std::string& name, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
         return waitUntil([&] { return !readWholeFile(directory_ / name).empty(); }, timeout);
     }
