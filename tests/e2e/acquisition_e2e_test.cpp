@@ -42,7 +42,6 @@ protected:
         ZAP_REQUIRE_TMUX();
         ASSERT_TRUE(session.started());
         ASSERT_TRUE(session.openMainMenu()) << session.capture();
-        ASSERT_TRUE(session.recordOutput());
     }
 
     // Sets the trigger on its screen, typed from bit 7 on.

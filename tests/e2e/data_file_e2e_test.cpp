@@ -74,7 +74,8 @@ TEST(DataFileE2ETest, SavedCaptureLoadsInANewProcess) {
     TmuxSession session = TmuxSession::wrappedZapla(80, 25, {{"capture.zap", saved}});
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.openMainMenu()) << session.capture();
-    ASSERT_EQ(listingPage(session).find(HEADER + "\n" + START_UP_FIRST_ROW + "\n"), 0u) << "starts with the test pattern";
+    ASSERT_EQ(listingPage(session).find(HEADER + "\n" + START_UP_FIRST_ROW + "\n"), 0u)
+        << "a new process starts with the test pattern";
 
     ASSERT_TRUE(answerFileMenu(session, "F2", "capture.zap"));
     ASSERT_TRUE(session.waitForText(MENU_END)) << session.capture();

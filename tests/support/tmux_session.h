@@ -192,7 +192,8 @@ public:
         return waitUntil([&] { return capture().find(text) == std::string::npos; }, timeout);
     }
     // The index of the first of texts that shows, -1 when none does in time.
-    int waitForAnyText(std::initializer_list<std::string_view> texts, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
+    int waitForAnyText(std::initializer_list<std::string_view> texts,
+                       std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
         int found = -1;
         waitUntil(
             [&] {
@@ -250,15 +251,12 @@ public:
     }
 
     // From now on everything the pane's program writes is kept, so a text that
-    // stands on the screen only for a moment can still be waited for.
+    // stands on the screen only for a moment can still be looked for.
     bool recordOutput() {
         if (recording_) return true;
         const std::string log = (directory_ / OUTPUT_LOG).string();
         recording_ = tmux({"pipe-pane", "-o", "-t", "zap", "exec cat >> '" + log + "'"}).status == 0;
         return recording_;
-    }
-    bool waitForOutput(std::string_view text, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
-        return waitUntil([&] { return readFile(OUTPUT_LOG).find(text) != std::string::npos; }, timeout);
     }
 
     // The names in the directory other than the session's own files, sorted:
