@@ -133,11 +133,14 @@ public:
         started_ = tmux({"-f", (directory_ / "tmux.conf").string(), "new-session", "-d", "-s", "zap", "-x",
                          std::to_string(columns), "-y", std::to_string(rows), "-c", directory_.string(), command})
                        .status == 0;
+        if (started_) socketPath_ = format("#{socket_path}");
     }
 
     ~TmuxSession() {
         tmux({"kill-server"});
         std::error_code ignored;
+        // The server leaves its socket behind.
+        if (!socketPath_.empty()) std::filesystem::remove(socketPath_, ignored);
         std::filesystem::remove_all(directory_, ignored);
     }
 
@@ -315,6 +318,7 @@ private:
 
     std::filesystem::path directory_;
     std::string socket_;
+    std::string socketPath_;
     bool started_ = false;
     bool recording_ = false;
 };
