@@ -13,25 +13,9 @@ namespace {
 
 const std::string HEADER = "CLOCK      TIME      DATA";
 const std::string MENU_END = "F10 - exit";
-const std::string LATE = "SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY";
 // Channel 2 low and channel 4 high at once: the simulator's chip select is
 // low only in the half period when its frame line is low.
 const std::string NEVER_SEEN_TRIGGER = "XXX1 X0XX";
-
-// After F4: lets a capture that came back with late samples go on with a
-// key, and waits for the menu.
-::testing::AssertionResult menuAfterCapture(TmuxSession& session) {
-    const int shown = session.waitForAnyText({MENU_END, LATE});
-    if (shown == 1) {
-        if (session.capture().find("ACQUISITION COMPLETE LOADING DATA\n") == std::string::npos)
-            return ::testing::AssertionFailure() << "late samples without the completion line:\n" << session.capture();
-        session.sendKeys({"Space"});
-        if (!session.waitForText(MENU_END)) return ::testing::AssertionFailure() << session.capture();
-        return ::testing::AssertionSuccess();
-    }
-    if (shown == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no menu after the capture:\n" << session.capture();
-}
 
 // Every listed row holds a sample of five channels: DATA 0000..001f, and the
 // bits text says the same.
@@ -58,7 +42,6 @@ protected:
         ZAP_REQUIRE_TMUX();
         ASSERT_TRUE(session.started());
         ASSERT_TRUE(session.openMainMenu()) << session.capture();
-        ASSERT_TRUE(session.recordOutput());
     }
 
     // Sets the trigger on its screen, typed from bit 7 on.
@@ -74,10 +57,8 @@ protected:
 };
 
 TEST_F(AcquisitionE2ETest, StartUpTriggerCapturesAndReturnsToTheMenu) {
-    session.sendKeys({"F4"});
-    // The heading stands only as long as the capture runs.
-    ASSERT_TRUE(session.waitForOutput("ACQUIRING DATA with TRIGGER - XXXX XXXX  and CLOCK -   5.96 Khz  167.7 uSec"));
-    ASSERT_TRUE(menuAfterCapture(session));
+    ASSERT_TRUE(session.acquire("ACQUIRING DATA with TRIGGER - XXXX XXXX  and CLOCK -   5.96 Khz  167.7 uSec"))
+        << session.capture();
     EXPECT_EQ(session.row(2), std::string(24, ' ') + "ZAP LOGIC ANALYZER Rev 1.0");
 
     // The first sample is the trigger: the valid range starts at it.
@@ -100,12 +81,29 @@ TEST_F(AcquisitionE2ETest, HeadingShowsTheChosenClock) {
     ASSERT_TRUE(session.waitForText("ZAP LOGIC ANALYZER CLOCK SELECTION")) << session.capture();
     session.sendKeys({"F2"});
     ASSERT_TRUE(session.waitForText("F3  - clock   2.98 Khz  335.4 uSec")) << session.capture();
-    session.sendKeys({"F4"});
-    ASSERT_TRUE(session.waitForOutput("ACQUIRING DATA with TRIGGER - XXXX XXXX  and CLOCK -   2.98 Khz  335.4 uSec"));
-    ASSERT_TRUE(menuAfterCapture(session));
+    ASSERT_TRUE(session.acquire("ACQUIRING DATA with TRIGGER - XXXX XXXX  and CLOCK -   2.98 Khz  335.4 uSec"))
+        << session.capture();
     session.sendKeys({"F5"});
     ASSERT_TRUE(session.waitForText(HEADER)) << session.capture();
     EXPECT_EQ(session.row(3).substr(0, 16), "   +1     +0.335") << session.capture();
+}
+
+TEST(AcquisitionRefusedE2ETest, TimerCountBeyondSixteenBitsChangesNothing) {
+    ZAP_REQUIRE_TMUX();
+    // 5000 at the slowest clock's multiplier of 16 is 80000 counts.
+    TmuxSession session = TmuxSession::wrappedZapla(80, 25, {{"ZOZUZADA.CFG", "379\r\n5000\r\n"}});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitForText("F10 - exit")) << "no notice with a configuration file:\n" << session.capture();
+    session.sendKeys({"F3"});
+    ASSERT_TRUE(session.waitForText("ZAP LOGIC ANALYZER CLOCK SELECTION")) << session.capture();
+    session.sendKeys({"F5"});
+    ASSERT_TRUE(session.waitForText("F3  - clock   0.01 Khz  67086.0 uSec")) << session.capture();
+    session.sendKeys({"F4"});
+    ASSERT_TRUE(session.waitForText("TIMER COUNT 80000 TOO LARGE FOR THIS CLOCK - PRESS ANY KEY")) << session.capture();
+    session.sendKeys({"Space"});
+    ASSERT_TRUE(session.waitForText("F10 - exit")) << session.capture();
+    session.sendKeys({"F5"});
+    ASSERT_TRUE(session.waitForText(HEADER + "\n  -12 ")) << "the start-up samples stay:\n" << session.capture();
 }
 
 struct EndingKey {
@@ -129,7 +127,7 @@ TEST_P(AcquisitionEndedByKeyE2ETest, TriggerThatNeverComesWaitsForAKey) {
     EXPECT_EQ(session.capture().find(MENU_END), std::string::npos) << session.capture();
 
     session.sendKeys({GetParam().key});
-    ASSERT_TRUE(menuAfterCapture(session));
+    ASSERT_TRUE(session.waitForMenuAfterCapture()) << session.capture();
     EXPECT_EQ(session.row(7), std::string(24, ' ') + "F1  - trigger " + NEVER_SEEN_TRIGGER);
     // The key was taken by the capture, not by the menu, and the program
     // goes on.

@@ -22,19 +22,18 @@ struct SettingCase {
 
 void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.name; }
 
+const char* const TRIGGER_TITLE = "ZAP LOGIC ANALYZER TRIGGER SELECTION";
+const char* const CLOCK_TITLE = "ZAP LOGIC ANALYZER CLOCK SELECTION";
+
 const SettingCase SETTING_CASES[] = {
-    {"TriggerBitSevenToOne", "F1", "ZAP LOGIC ANALYZER TRIGGER SELECTION", {"1", "Enter"}, 7, "F1  - trigger 1XXX XXXX"},
-    {"TriggerLowerCaseXAndSkipOverTheGap",
-     "F1",
-     "ZAP LOGIC ANALYZER TRIGGER SELECTION",
-     {"0", "x", "1", "0", "1", "Enter"},
-     7,
+    {"TriggerBitSevenToOne", "F1", TRIGGER_TITLE, {"1", "Enter"}, 7, "F1  - trigger 1XXX XXXX"},
+    {"TriggerLowerCaseXAndSkipOverTheGap", "F1", TRIGGER_TITLE, {"0", "x", "1", "0", "1", "Enter"}, 7,
      "F1  - trigger 0X10 1XXX"},
-    {"TriggerArrowsMoveWithoutChanging", "F1", "ZAP LOGIC ANALYZER TRIGGER SELECTION",
+    {"TriggerArrowsMoveWithoutChanging", "F1", TRIGGER_TITLE,
      {"Right", "Right", "Right", "Right", "0", "Left", "Left", "1", "Enter"}, 7, "F1  - trigger XXX1 0XXX"},
-    {"ClockF2", "F3", "ZAP LOGIC ANALYZER CLOCK SELECTION", {"F2"}, 9, "F3  - clock   2.98 Khz  335.4 uSec"},
-    {"ClockIgnoresOtherKeysUntilF5", "F3", "ZAP LOGIC ANALYZER CLOCK SELECTION",
-     {"Escape", "Enter", "F6", "S-F1", "F10", "F5"}, 9, "F3  - clock   0.37 Khz  2683.4 uSec"},
+    {"ClockF2", "F3", CLOCK_TITLE, {"F2"}, 9, "F3  - clock   2.98 Khz  335.4 uSec"},
+    {"ClockIgnoresOtherKeysUntilF5", "F3", CLOCK_TITLE, {"Escape", "Enter", "F6", "S-F1", "F10", "F5"}, 9,
+     "F3  - clock   0.37 Khz  2683.4 uSec"},
 };
 
 // The real program in an 80x25 tmux pane, started without a configuration file.
@@ -68,7 +67,7 @@ TEST(ClockSelectionE2ETest, ShowsTheFiveChoices) {
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.openMainMenu()) << session.capture();
     session.sendKeys({"F3"});
-    ASSERT_TRUE(session.waitForText("ZAP LOGIC ANALYZER CLOCK SELECTION")) << session.capture();
+    ASSERT_TRUE(session.waitForText(CLOCK_TITLE)) << session.capture();
     EXPECT_EQ(session.row(4), INDENT + "F1 -   5.96 Khz  167.7 uSec");
     EXPECT_EQ(session.row(5), INDENT + "F2 -   2.98 Khz  335.4 uSec");
     EXPECT_EQ(session.row(6), INDENT + "F3 -   1.49 Khz  670.9 uSec");

@@ -133,11 +133,14 @@ public:
         started_ = tmux({"-f", (directory_ / "tmux.conf").string(), "new-session", "-d", "-s", "zap", "-x",
                          std::to_string(columns), "-y", std::to_string(rows), "-c", directory_.string(), command})
                        .status == 0;
+        if (started_) socketPath_ = format("#{socket_path}");
     }
 
     ~TmuxSession() {
         tmux({"kill-server"});
         std::error_code ignored;
+        // The server leaves its socket behind.
+        if (!socketPath_.empty()) std::filesystem::remove(socketPath_, ignored);
         std::filesystem::remove_all(directory_, ignored);
     }
 
@@ -145,8 +148,9 @@ public:
     TmuxSession& operator=(const TmuxSession&) = delete;
 
     // zapla under WRAPPER_SCRIPT.
-    static TmuxSession wrappedZapla(int columns = 80, int rows = 25) {
-        return TmuxSession("sh ./run.sh " + zaplaPath().string(), columns, rows, {{"run.sh", WRAPPER_SCRIPT}});
+    static TmuxSession wrappedZapla(int columns = 80, int rows = 25, std::vector<File> files = {}) {
+        files.push_back({"run.sh", WRAPPER_SCRIPT});
+        return TmuxSession("sh ./run.sh " + zaplaPath().string(), columns, rows, files);
     }
 
     // An interactive shell in the pane, for job control (Ctrl-Z, fg).
@@ -191,7 +195,8 @@ public:
         return waitUntil([&] { return capture().find(text) == std::string::npos; }, timeout);
     }
     // The index of the first of texts that shows, -1 when none does in time.
-    int waitForAnyText(std::initializer_list<std::string_view> texts, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
+    int waitForAnyText(std::initializer_list<std::string_view> texts,
+                       std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
         int found = -1;
         waitUntil(
             [&] {
@@ -209,6 +214,9 @@ public:
             timeout);
         return found;
     }
+    bool waitForScreen(const std::string& screen, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
+        return waitUntil([&] { return capture() == screen; }, timeout);
+    }
     bool waitForFile(const std::string& name, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
         return waitUntil([&] { return !readWholeFile(directory_ / name).empty(); }, timeout);
     }
@@ -221,14 +229,37 @@ public:
         return waitForText("F10 - exit");
     }
 
-    // From now on everything the pane's program writes is kept, so a text that
-    // stands on the screen only for a moment can still be waited for.
-    bool recordOutput() {
-        const std::string log = (directory_ / OUTPUT_LOG).string();
-        return tmux({"pipe-pane", "-o", "-t", "zap", "exec cat >> '" + log + "'"}).status == 0;
+    // F4 on the menu: waits for the capture's heading (it stands only as long
+    // as the capture runs, so it is looked for in the recorded output) and
+    // for the menu to come back.
+    bool acquire(std::string_view heading = "ACQUIRING DATA with TRIGGER - ") {
+        if (!recordOutput()) return false;
+        const std::size_t before = readFile(OUTPUT_LOG).size();
+        sendKeys({"F4"});
+        if (!waitUntil([&] { return readFile(OUTPUT_LOG).find(heading, before) != std::string::npos; },
+                       DEFAULT_TIMEOUT))
+            return false;
+        return waitForMenuAfterCapture();
     }
-    bool waitForOutput(std::string_view text, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
-        return waitUntil([&] { return readFile(OUTPUT_LOG).find(text) != std::string::npos; }, timeout);
+    // Waits for the menu once a capture is over, going on with a key after
+    // the late samples notice.
+    bool waitForMenuAfterCapture() {
+        const int shown = waitForAnyText({"F10 - exit", "SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY"});
+        if (shown == 1) {
+            if (capture().find("ACQUISITION COMPLETE LOADING DATA\n") == std::string::npos) return false;
+            sendKeys({"Space"});
+            return waitForText("F10 - exit");
+        }
+        return shown == 0;
+    }
+
+    // From now on everything the pane's program writes is kept, so a text that
+    // stands on the screen only for a moment can still be looked for.
+    bool recordOutput() {
+        if (recording_) return true;
+        const std::string log = (directory_ / OUTPUT_LOG).string();
+        recording_ = tmux({"pipe-pane", "-o", "-t", "zap", "exec cat >> '" + log + "'"}).status == 0;
+        return recording_;
     }
 
     // The names in the directory other than the session's own files, sorted:
@@ -287,7 +318,9 @@ private:
 
     std::filesystem::path directory_;
     std::string socket_;
+    std::string socketPath_;
     bool started_ = false;
+    bool recording_ = false;
 };
 
 }  // namespace zap::testing
