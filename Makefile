@@ -16,7 +16,7 @@ run: build
 	./$(BUILD)/zapla
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 -LE soak
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) --timeout 600 -LE soak
 
 install: build
 	cmake --install $(BUILD)
