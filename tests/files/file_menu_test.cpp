@@ -19,6 +19,7 @@
 #include "files/data_file_fixture.h"
 #include "files/file_menu.h"
 #include "platform/console/console.h"
+#include "support/child_process.h"
 #include "support/fresh_state.h"
 #include "support/temp_dir.h"
 
@@ -260,49 +261,16 @@ TEST_F(FileMenuTest, WriteProtectedFileIsNotReplaced) {
 
 // Runs body in a child process with a tmpfs of its own at folder, so that a
 // read-only or full filesystem can be made without touching the machine's
-// mounts: as root through a private mount namespace, otherwise through a
-// user namespace where the kernel allows one. Returns the child's report:
-// empty on success, "skip: ..." when no tmpfs could be had.
+// mounts. Returns the child's report: empty on success, "skip: ..." when no
+// tmpfs could be had.
 std::string inPrivateTmpfs(const fs::path& folder, const char* options, const std::function<std::string()>& body) {
-    int reportPipe[2];
-    if (pipe(reportPipe) != 0) return "pipe failed";
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(reportPipe[0]);
-        auto finish = [&](const std::string& report) {
-            if (write(reportPipe[1], report.data(), report.size()) < 0) _exit(3);
-            _exit(0);
-        };
-        const uid_t uid = geteuid();
-        const gid_t gid = getegid();
-        if (unshare(CLONE_NEWNS) != 0) {
-            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) finish("skip: no mount namespace (" + std::string(std::strerror(errno)) + ")");
-            auto put = [](const char* file, const std::string& text) {
-                const int fd = open(file, O_WRONLY);
-                const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-                if (fd >= 0) close(fd);
-                return ok;
-            };
-            if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-                !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-                finish("skip: cannot map the user namespace");
-        }
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) finish("skip: cannot make mounts private");
-        if (mount("zap-test", folder.c_str(), "tmpfs", 0, options) != 0)
-            finish("skip: cannot mount tmpfs (" + std::string(std::strerror(errno)) + ")");
-        finish(body());
-    }
-    close(reportPipe[1]);
-    std::string report;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(reportPipe[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<std::size_t>(n));
-    close(reportPipe[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed, status " + std::to_string(status) + ": " + report;
-    return report;
+    return testing::inChildProcess(
+        [&]() -> std::string {
+            if (mount("zap-test", folder.c_str(), "tmpfs", 0, options) != 0)
+                return "skip: cannot mount tmpfs (" + std::string(std::strerror(errno)) + ")";
+            return body();
+        },
+        true);
 }
 
 // The child's checks, reported as text because gtest's failures do not
