@@ -47,6 +47,28 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalRestoreE2ETest,
                          ::testing::Values(SignalCase{SIGTERM, 143}, SignalCase{SIGHUP, 129}, SignalCase{SIGINT, 130}),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param.signal)); });
 
+TEST(SuspendE2ETest, CtrlZStopsWithTheTerminalRestoredAndFgRedraws) {
+    ZAP_REQUIRE_TMUX();
+    TmuxSession session("bash --norc --noprofile -i");
+    ASSERT_TRUE(session.started());
+    session.typeText("stty -g > stty-before; " + zaplaPath().string() + "\n");
+    ASSERT_TRUE(session.waitForText("PRESS ANY KEY")) << session.capture();
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitForText("F10 - exit")) << session.capture();
+
+    session.sendKeys({"C-z"});
+    ASSERT_TRUE(session.waitForText("Stopped")) << session.capture();
+    session.typeText("stty -g > stty-stopped; fg\n");
+    ASSERT_TRUE(session.waitForTextGone("Stopped")) << "the screen is drawn again whole\n" << session.capture();
+    EXPECT_EQ(session.readFile("stty-stopped"), session.readFile("stty-before"));
+    EXPECT_EQ(session.row(2), std::string(24, ' ') + "ZAP LOGIC ANALYZER Rev 1.0");
+    EXPECT_EQ(session.row(18), std::string(24, ' ') + "F10 - exit");
+
+    // Raw mode is back: F9 is a key, not characters for the shell.
+    session.sendKeys({"F9"});
+    ASSERT_TRUE(session.waitForText("F10 on the main menu quits")) << session.capture();
+}
+
 // The program on a pseudo-terminal of our own, so the test can take the
 // terminal away from under it.
 struct PtyProgram {
