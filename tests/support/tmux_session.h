@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -148,6 +149,9 @@ public:
         return TmuxSession("sh ./run.sh " + zaplaPath().string(), columns, rows, {{"run.sh", WRAPPER_SCRIPT}});
     }
 
+    // An interactive shell in the pane, for job control (Ctrl-Z, fg).
+    static TmuxSession shell(int columns = 80, int rows = 25) { return TmuxSession("sh -i", columns, rows); }
+
     bool started() const { return started_; }
     const std::filesystem::path& directory() const { return directory_; }
 
@@ -186,10 +190,62 @@ public:
     bool waitForTextGone(std::string_view text, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
         return waitUntil([&] { return capture().find(text) == std::string::npos; }, timeout);
     }
+    // The index of the first of texts that shows, -1 when none does in time.
+    int waitForAnyText(std::initializer_list<std::string_view> texts, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
+        int found = -1;
+        waitUntil(
+            [&] {
+                const std::string screen = capture();
+                int index = 0;
+                for (std::string_view text : texts) {
+                    if (screen.find(text) != std::string::npos) {
+                        found = index;
+                        return true;
+                    }
+                    ++index;
+                }
+                return false;
+            },
+            timeout);
+        return found;
+    }
     bool waitForFile(const std::string& name, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
         return waitUntil([&] { return !readWholeFile(directory_ / name).empty(); }, timeout);
     }
     std::string readFile(const std::string& name) const { return readWholeFile(directory_ / name); }
+
+    // Dismisses the notice of a start without ZOZUZADA.CFG and waits for the menu.
+    bool openMainMenu() {
+        if (!waitForText("CAN NOT OPEN CONFIG FILE - USING DEFAULTS - PRESS ANY KEY")) return false;
+        sendKeys({"Enter"});
+        return waitForText("F10 - exit");
+    }
+
+    // From now on everything the pane's program writes is kept, so a text that
+    // stands on the screen only for a moment can still be waited for.
+    bool recordOutput() {
+        const std::string log = (directory_ / OUTPUT_LOG).string();
+        return tmux({"pipe-pane", "-o", "-t", "zap", "exec cat >> '" + log + "'"}).status == 0;
+    }
+    bool waitForOutput(std::string_view text, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
+        return waitUntil([&] { return readFile(OUTPUT_LOG).find(text) != std::string::npos; }, timeout);
+    }
+
+    // The names in the directory other than the session's own files, sorted:
+    // what the program left there.
+    std::vector<std::string> programFiles() const {
+        static constexpr std::string_view OWN_FILES[] = {"tmux.conf", "run.sh",      "zapla.pid",
+                                                          "exit-status", "stty-before", "stty-after", OUTPUT_LOG};
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+            const std::string name = entry.path().filename().string();
+            bool own = false;
+            for (std::string_view o : OWN_FILES) own = own || name == o;
+            if (!own) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     // Under WRAPPER_SCRIPT: the program's pid, and its exit status once it has ended.
     pid_t programPid() {
@@ -226,6 +282,8 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
+
+    static constexpr const char* OUTPUT_LOG = "pane-output";
 
     std::filesystem::path directory_;
     std::string socket_;

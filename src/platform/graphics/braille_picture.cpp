@@ -19,6 +19,30 @@ bool anyLit(const Framebuffer& pixels, int left, int top, int width, int height)
 
 int floorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
 
+struct TextCells {
+    int firstColumn, lastColumn, firstRow, lastRow;
+};
+
+TextCells textCells(const CellPicture& picture, const TextRun& run, BrailleFold fold) {
+    const int cellWidth = 2 * fold.across;
+    const int cellHeight = 4 * fold.down;
+    const int length = static_cast<int>(run.text.size());
+    const int right = run.x + length * GraphicsCanvas::GLYPH_SIZE - 1;
+    return {run.x / cellWidth, std::min(right / cellWidth, picture.columns - 1), run.y / cellHeight,
+            std::min((run.y + GraphicsCanvas::GLYPH_SIZE - 1) / cellHeight, picture.rows - 1)};
+}
+
+// The dots under a text are cleared before any text is written, so text that
+// shares a cell row with the next one (labels 8 pixels apart at a 4:2 fold)
+// is not blanked by it.
+void clearUnderText(CellPicture& picture, const TextRun& run, BrailleFold fold) {
+    if (run.text.empty()) return;
+    const TextCells cells = textCells(picture, run, fold);
+    for (int row = cells.firstRow; row <= cells.lastRow; ++row)
+        for (int column = cells.firstColumn; column <= cells.lastColumn; ++column)
+            picture.cells[static_cast<std::size_t>(row * picture.columns + column)] = U' ';
+}
+
 void placeText(CellPicture& picture, const TextRun& run, BrailleFold fold) {
     const int cellWidth = 2 * fold.across;
     const int cellHeight = 4 * fold.down;
@@ -26,13 +50,8 @@ void placeText(CellPicture& picture, const TextRun& run, BrailleFold fold) {
     if (length == 0) return;
     const int left = run.x;
     const int right = run.x + length * GraphicsCanvas::GLYPH_SIZE - 1;
-    const int firstColumn = left / cellWidth;
-    const int lastColumn = std::min(right / cellWidth, picture.columns - 1);
-    const int firstRow = run.y / cellHeight;
-    const int lastRow = std::min((run.y + GraphicsCanvas::GLYPH_SIZE - 1) / cellHeight, picture.rows - 1);
-    for (int row = firstRow; row <= lastRow; ++row)
-        for (int column = firstColumn; column <= lastColumn; ++column)
-            picture.cells[static_cast<std::size_t>(row * picture.columns + column)] = U' ';
+    const auto [firstColumn, lastColumn, firstRow, lastRow] = textCells(picture, run, fold);
+    (void)firstRow;
 
     // Centred: the text's middle (left + right + 1) / 2 pixels, less half its
     // length in cells, rounded to the nearest cell.
@@ -70,6 +89,7 @@ CellPicture braillePicture(const GraphicsCanvas& canvas, BrailleFold fold) {
             if (dots != 0) picture.cells[static_cast<std::size_t>(row * picture.columns + column)] = BRAILLE_BLANK + dots;
         }
     }
+    for (const TextRun& run : canvas.textRuns()) clearUnderText(picture, run, fold);
     for (const TextRun& run : canvas.textRuns()) placeText(picture, run, fold);
     return picture;
 }

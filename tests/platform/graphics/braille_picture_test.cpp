@@ -107,6 +107,22 @@ TEST(BraillePicture, ShowsTheViewsTitleAndLabelsReadably) {
     EXPECT_EQ(small.at(0, 5), U'0');
 }
 
+TEST(BraillePicture, EveryChannelLabelShowsAtEveryFold) {
+    GraphicsCanvas canvas;
+    for (int channel = 0; channel < 5; ++channel) {
+        const char label[2] = {static_cast<char>('0' + channel), '\0'};
+        canvas.drawText(2, 42 + 10 * channel, label);
+    }
+    for (const BrailleFold fold : BRAILLE_FOLDS) {
+        const CellPicture picture = braillePicture(canvas, fold);
+        std::u32string labels;
+        for (int row = 0; row < picture.rows; ++row)
+            for (int column = 0; column < picture.columns; ++column)
+                if (picture.at(column, row) >= U'0' && picture.at(column, row) <= U'9') labels += picture.at(column, row);
+        EXPECT_EQ(labels, U"01234") << fold.across << ":" << fold.down;
+    }
+}
+
 TEST(BraillePicture, TextClearedByABarShowsNoMore) {
     GraphicsCanvas canvas;
     canvas.drawText(131, 20, "+1");

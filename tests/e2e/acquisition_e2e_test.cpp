@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "support/tmux_session.h"
+
+namespace zap::testing {
+namespace {
+
+const std::string HEADER = "CLOCK      TIME      DATA";
+const std::string MENU_END = "F10 - exit";
+const std::string LATE = "SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY";
+// Channel 2 low and channel 4 high at once: the simulator's chip select is
+// low only in the half period when its frame line is low.
+const std::string NEVER_SEEN_TRIGGER = "XXX1 X0XX";
+
+// After F4: lets a capture that came back with late samples go on with a
+// key, and waits for the menu.
+::testing::AssertionResult menuAfterCapture(TmuxSession& session) {
+    const int shown = session.waitForAnyText({MENU_END, LATE});
+    if (shown == 1) {
+        if (session.capture().find("ACQUISITION COMPLETE LOADING DATA\n") == std::string::npos)
+            return ::testing::AssertionFailure() << "late samples without the completion line:\n" << session.capture();
+        session.sendKeys({"Space"});
+        if (!session.waitForText(MENU_END)) return ::testing::AssertionFailure() << session.capture();
+        return ::testing::AssertionSuccess();
+    }
+    if (shown == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no menu after the capture:\n" << session.capture();
+}
+
+// Every listed row holds a sample of five channels: DATA 0000..001f, and the
+// bits text says the same.
+::testing::AssertionResult rowsAreFiveChannelSamples(TmuxSession& session) {
+    for (int r = 2; r <= 25; ++r) {
+        const std::string row = session.row(r);
+        if (row.size() != 47) return ::testing::AssertionFailure() << "row " << r << ": " << row;
+        const unsigned long data = std::strtoul(row.substr(21, 4).c_str(), nullptr, 16);
+        std::string bits;
+        for (int bit = 15; bit >= 0; --bit) {
+            bits += (data >> bit & 1) != 0 ? '1' : '0';
+            if (bit % 4 == 0 && bit != 0) bits += ' ';
+        }
+        if (data > 0x1F || row.substr(28) != bits) return ::testing::AssertionFailure() << "row " << r << ": " << row;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The real program in an 80x25 tmux pane on the signal simulator, started
+// without a configuration file.
+class AcquisitionE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZAP_REQUIRE_TMUX();
+        ASSERT_TRUE(session.started());
+        ASSERT_TRUE(session.openMainMenu()) << session.capture();
+        ASSERT_TRUE(session.recordOutput());
+    }
+
+    // Sets the trigger on its screen, typed from bit 7 on.
+    void setTrigger(const std::string& typed, const std::string& shown) {
+        session.sendKeys({"F1"});
+        ASSERT_TRUE(session.waitForText("ZAP LOGIC ANALYZER TRIGGER SELECTION")) << session.capture();
+        session.typeText(typed);
+        session.sendKeys({"Enter"});
+        ASSERT_TRUE(session.waitForText("F1  - trigger " + shown)) << session.capture();
+    }
+
+    TmuxSession session = TmuxSession::wrappedZapla();
+};
+
+TEST_F(AcquisitionE2ETest, StartUpTriggerCapturesAndReturnsToTheMenu) {
+    session.sendKeys({"F4"});
+    // The heading stands only as long as the capture runs.
+    ASSERT_TRUE(session.waitForOutput("ACQUIRING DATA with TRIGGER - XXXX XXXX  and CLOCK -   5.96 Khz  167.7 uSec"));
+    ASSERT_TRUE(menuAfterCapture(session));
+    EXPECT_EQ(session.row(2), std::string(24, ' ') + "ZAP LOGIC ANALYZER Rev 1.0");
+
+    // The first sample is the trigger: the valid range starts at it.
+    session.sendKeys({"F5"});
+    ASSERT_TRUE(session.waitForText(HEADER)) << session.capture();
+    EXPECT_EQ(session.row(2).substr(0, 16), "   +0     +0.000") << session.capture();
+    EXPECT_EQ(session.row(3).substr(0, 16), "   +1     +0.168") << session.capture();
+    EXPECT_TRUE(rowsAreFiveChannelSamples(session));
+    session.sendKeys({"Home"});
+    ASSERT_TRUE(session.waitForText(HEADER + "\n   +0 ")) << "nothing before the trigger:\n" << session.capture();
+    // The newest sample at 8190: the highest page starts at 8166.
+    session.sendKeys({"End"});
+    ASSERT_TRUE(session.waitForText(HEADER + "\n+4072   +682.935 ")) << session.capture();
+    EXPECT_EQ(session.row(25).substr(0, 16), "+4095   +686.792") << session.capture();
+    EXPECT_TRUE(rowsAreFiveChannelSamples(session));
+}
+
+TEST_F(AcquisitionE2ETest, HeadingShowsTheChosenClock) {
+    session.sendKeys({"F3"});
+    ASSERT_TRUE(session.waitForText("ZAP LOGIC ANALYZER CLOCK SELECTION")) << session.capture();
+    session.sendKeys({"F2"});
+    ASSERT_TRUE(session.waitForText("F3  - clock   2.98 Khz  335.4 uSec")) << session.capture();
+    session.sendKeys({"F4"});
+    ASSERT_TRUE(session.waitForOutput("ACQUIRING DATA with TRIGGER - XXXX XXXX  and CLOCK -   2.98 Khz  335.4 uSec"));
+    ASSERT_TRUE(menuAfterCapture(session));
+    session.sendKeys({"F5"});
+    ASSERT_TRUE(session.waitForText(HEADER)) << session.capture();
+    EXPECT_EQ(session.row(3).substr(0, 16), "   +1     +0.335") << session.capture();
+}
+
+struct EndingKey {
+    const char* name;
+    const char* key;
+};
+
+void PrintTo(const EndingKey& k, std::ostream* os) { *os << k.name; }
+
+class AcquisitionEndedByKeyE2ETest : public AcquisitionE2ETest, public ::testing::WithParamInterface<EndingKey> {};
+
+TEST_P(AcquisitionEndedByKeyE2ETest, TriggerThatNeverComesWaitsForAKey) {
+    setTrigger("xxx1x0", NEVER_SEEN_TRIGGER);
+    session.sendKeys({"F4"});
+    ASSERT_TRUE(session.waitForText("ACQUIRING DATA with TRIGGER - " + NEVER_SEEN_TRIGGER +
+                                    "  and CLOCK -   5.96 Khz  167.7 uSec"))
+        << session.capture();
+    // Three periods of the simulator and more than a whole capture: a
+    // capture that wrongly triggered would be over by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(session.capture().find(MENU_END), std::string::npos) << session.capture();
+
+    session.sendKeys({GetParam().key});
+    ASSERT_TRUE(menuAfterCapture(session));
+    EXPECT_EQ(session.row(7), std::string(24, ' ') + "F1  - trigger " + NEVER_SEEN_TRIGGER);
+    // The key was taken by the capture, not by the menu, and the program
+    // goes on.
+    session.sendKeys({"F5"});
+    ASSERT_TRUE(session.waitForText(HEADER)) << session.capture();
+    EXPECT_TRUE(rowsAreFiveChannelSamples(session));
+    session.sendKeys({"Escape"});
+    ASSERT_TRUE(session.waitForText(MENU_END)) << session.capture();
+    session.sendKeys({"F10"});
+    EXPECT_EQ(session.waitForProgramStatus(), 0) << session.capture();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, AcquisitionEndedByKeyE2ETest,
+                         ::testing::Values(EndingKey{"Letter", "x"}, EndingKey{"CtrlC", "C-c"},
+                                           EndingKey{"Escape", "Escape"}, EndingKey{"FunctionKey", "F10"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zap::testing
