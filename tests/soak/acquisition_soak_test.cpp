@@ -26,8 +26,6 @@ constexpr int RUNS = 1000;
 // About 100 kHz: quick runs; late deliveries only slow a run, the bytes
 // the port gives are the same.
 constexpr std::uint16_t SOAK_TIMER_DIVISOR = 12;
-// Reads the port may answer before capturing is set; they are not stored.
-constexpr int READS_BEFORE_CAPTURING = 8;
 constexpr int LONGEST_TRIGGER_DISTANCE = 9000;
 constexpr int LONGEST_KEY_DELAY = 12000;
 
@@ -112,7 +110,7 @@ ScriptedRun randomRun(std::mt19937& random) {
     const bool endedByKey = random() % 4 == 0;
     const bool hasTrigger = !endedByKey || random() % 2 == 0;
     if (endedByKey) run.keyAfterReads = random() % (LONGEST_KEY_DELAY + 1);
-    const std::size_t before = hasTrigger ? READS_BEFORE_CAPTURING + random() % (LONGEST_TRIGGER_DISTANCE + 1)
+    const std::size_t before = hasTrigger ? random() % (LONGEST_TRIGGER_DISTANCE + 1)
                                           : LONGEST_KEY_DELAY + 2 * RING_SIZE;
     for (std::size_t i = 0; i < before; ++i) run.script.push_back(byteNotMatching(run.trigger, random));
     if (hasTrigger) {
@@ -136,8 +134,9 @@ std::string checkUnrolling(const ScriptedRun& run, std::size_t readsAtEnd, const
     const bool byKey = s.capturing.load() != 0;
     if (length == 0) return byKey ? "" : "a capture that ended by itself stored nothing";
 
-    // A key leaves capturing set, so every read until the handler is gone is
-    // stored; a trigger stops the storing 4096 samples after it.
+    // The port moves on only while the capture stores. A key leaves
+    // capturing set, so every read until the handler is gone is stored; a
+    // trigger stops the storing 4096 samples after it.
     std::size_t newest = readsAtEnd - 1;
     if (!byKey) {
         if (!run.triggerAt || s.triggered.load() == 0) return "the capture ended without a trigger or a key";
@@ -149,8 +148,8 @@ std::string checkUnrolling(const ScriptedRun& run, std::size_t readsAtEnd, const
         same = s.samples[8190 - j] == sampleWordFor(run.script[std::min(newest - j, run.script.size() - 1)]);
     if (same) {
         const std::size_t oldest = newest + 1 - length;
-        if (!wrapped && oldest >= READS_BEFORE_CAPTURING) {
-            std::snprintf(text, sizeof text, "%zu reads went unstored before the capture began", oldest);
+        if (!wrapped && oldest != 0) {
+            std::snprintf(text, sizeof text, "the first %zu bytes of the port are missing", oldest);
             return text;
         }
         if (!byKey && s.samples[TRIGGER_INDEX] != sampleWordFor(run.script[*run.triggerAt]))
@@ -180,7 +179,7 @@ TEST(AcquisitionSoak, BackToBackCapturesUnrollExactly) {
     const auto start = std::chrono::steady_clock::now();
     for (int n = 0; n < RUNS; ++n) {
         const ScriptedRun run = randomRun(random);
-        useScriptedPort(run.script);
+        useScriptedPortForCapture(run.script);
         console.pressAfter(run.keyAfterReads);
         runAcquisition(run.trigger.pattern, run.trigger.dontCare, 7);
         const std::string problem = checkUnrolling(run, scriptedPortReads(), s);
