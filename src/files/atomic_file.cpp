@@ -58,8 +58,6 @@ void syncDirectoryOf(const std::string& target) {
     close(fd);
 }
 
-enum class WriteOutcome { Written, Failed, CannotName };
-
 std::string temporaryNameFor(const std::string& target) {
     static constexpr char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
@@ -68,44 +66,32 @@ std::string temporaryNameFor(const std::string& target) {
     return name;
 }
 
-// Writes the unnamed file, gives it a fresh name beside the target and
-// renames it over the target; closes fd.
-WriteOutcome writeUnnamedAndRename(int fd, const std::string& target, std::string_view bytes, mode_t mode) {
-    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, bytes) && fsync(fd) == 0;
-    int failure = ok ? 0 : errno;
-    std::string temporary;
-    bool named = false;
-    if (ok) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        for (int attempt = 0; attempt < 100 && !named; ++attempt) {
-            temporary = temporaryNameFor(target);
-            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                named = true;
-            } else if (errno != EEXIST) {
-                failure = errno;
-                break;
-            }
-        }
+bool writeAndSync(int fd, std::string_view bytes, mode_t mode) {
+    return fchmod(fd, mode) == 0 && writeAll(fd, bytes) && fsync(fd) == 0;
+}
+
+// Gives an unnamed file a fresh name beside the target; empty when it cannot,
+// with errno saying why.
+std::string nameUnnamedFile(int fd, const std::string& target) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temporary = temporaryNameFor(target);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) return temporary;
+        if (errno != EEXIST) break;
     }
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        failure = errno;
-    }
-    if (ok && !named) {
-        if (failure == ENOENT || failure == EXDEV || failure == EPERM) return WriteOutcome::CannotName;
-        errno = failure;
-        return WriteOutcome::Failed;
-    }
-    if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
-        ok = false;
-        failure = errno;
-    }
-    if (!ok) {
-        if (named) unlink(temporary.c_str());
-        errno = failure;
-        return WriteOutcome::Failed;
-    }
-    return WriteOutcome::Written;
+    return {};
+}
+
+// Closes the written temporary and renames it over the target; on failure
+// the temporary goes and errno says why.
+bool closeAndRename(int fd, bool written, const std::string& temporary, const std::string& target) {
+    int failure = written ? 0 : errno;
+    if (close(fd) != 0 && failure == 0) failure = errno;
+    if (failure == 0 && rename(temporary.c_str(), target.c_str()) != 0) failure = errno;
+    if (failure == 0) return true;
+    unlink(temporary.c_str());
+    errno = failure;
+    return false;
 }
 
 }  // namespace
@@ -132,13 +118,25 @@ ReplaceResult replaceFile(const std::string& path, std::string_view bytes) {
     // no half-written temporary behind.
     const int unnamed = open(directoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (unnamed >= 0) {
-        const WriteOutcome outcome = writeUnnamedAndRename(unnamed, target, bytes, mode);
-        if (outcome == WriteOutcome::Written) {
+        if (!writeAndSync(unnamed, bytes, mode)) {
+            const int failure = errno;
+            close(unnamed);
+            errno = failure;
+            return ReplaceResult::CannotWrite;
+        }
+        const std::string temporary = nameUnnamedFile(unnamed, target);
+        if (!temporary.empty()) {
+            if (!closeAndRename(unnamed, true, temporary, target)) return ReplaceResult::CannotWrite;
             syncDirectoryOf(target);
             return ReplaceResult::Replaced;
         }
-        if (outcome == WriteOutcome::Failed) return ReplaceResult::CannotWrite;
+        const int failure = errno;
+        close(unnamed);
         // No way to name an unnamed file here (no /proc): the named way below.
+        if (failure != ENOENT && failure != EXDEV && failure != EPERM) {
+            errno = failure;
+            return ReplaceResult::CannotWrite;
+        }
     } else if (errno == EACCES || errno == EROFS || errno == ENOENT || errno == ENOTDIR || errno == EDQUOT ||
                errno == ENOSPC) {
         return ReplaceResult::CannotCreate;
@@ -150,24 +148,8 @@ ReplaceResult replaceFile(const std::string& path, std::string_view bytes) {
     const int fd = mkstemp(name.data());
     if (fd < 0) return ReplaceResult::CannotCreate;
     const std::string temporary(name.data());
-
-    bool ok = fchmod(fd, mode) == 0;
-    ok = ok && writeAll(fd, bytes);
-    ok = ok && fsync(fd) == 0;
-    int failure = ok ? 0 : errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        failure = errno;
-    }
-    if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
-        ok = false;
-        failure = errno;
-    }
-    if (!ok) {
-        unlink(temporary.c_str());
-        errno = failure;
-        return ReplaceResult::CannotWrite;
-    }
+    const bool written = writeAndSync(fd, bytes, mode);
+    if (!closeAndRename(fd, written, temporary, target)) return ReplaceResult::CannotWrite;
     syncDirectoryOf(target);
     return ReplaceResult::Replaced;
 }

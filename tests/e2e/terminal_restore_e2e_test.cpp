@@ -135,15 +135,18 @@ struct PtyProgram {
         }
         return -1;
     }
+    // Closes the terminal's master side once the program is up; its status.
+    int closeTerminalAndWait() {
+        if (pid <= 0 || !waitForOutput("PRESS ANY KEY")) return -1;
+        ::close(master);
+        master = -1;
+        return waitForEnd();
+    }
 };
 
 TEST(TerminalGoneE2ETest, EndOfInputEndsTheProgramCleanly) {
     PtyProgram program(false);
-    ASSERT_GT(program.pid, 0);
-    ASSERT_TRUE(program.waitForOutput("PRESS ANY KEY"));
-    ::close(program.master);
-    program.master = -1;
-    const int status = program.waitForEnd();
+    const int status = program.closeTerminalAndWait();
     ASSERT_NE(status, -1) << "still running on a dead terminal";
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -151,11 +154,7 @@ TEST(TerminalGoneE2ETest, EndOfInputEndsTheProgramCleanly) {
 
 TEST(TerminalGoneE2ETest, HangUpEndsTheProgramWithSighup) {
     PtyProgram program(true);
-    ASSERT_GT(program.pid, 0);
-    ASSERT_TRUE(program.waitForOutput("PRESS ANY KEY"));
-    ::close(program.master);
-    program.master = -1;
-    const int status = program.waitForEnd();
+    const int status = program.closeTerminalAndWait();
     ASSERT_NE(status, -1) << "still running on a dead terminal";
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGHUP);
