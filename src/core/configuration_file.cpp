@@ -1,11 +1,9 @@
 #include "core/configuration_file.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 #include "core/analyzer_state.h"
 #include "files/atomic_file.h"
