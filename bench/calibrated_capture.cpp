@@ -9,7 +9,7 @@
 
 #include "acquire/acquisition.h"
 #include "acquire/calibration.h"
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 #include "platform/console/scripted_console.h"
 #include "platform/pc/pc.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "acquire/sampling_handler.h"
-#include "core/analyzer_state.h"
-#include "core/configuration_file.h"
+#include "model/analyzer_state.h"
+#include "model/configuration_file.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
 

@@ -1,6 +1,6 @@
 #include "acquire/sampling_handler.h"
 
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 #include "platform/pc/pc.h"
 
 namespace zap {

@@ -1,6 +1,6 @@
 #include "export/png_export.h"
 
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/png_writer.h"
 #include "views/timing_diagram.h"

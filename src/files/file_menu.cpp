@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 #include "files/data_file_storage.h"
 #include "platform/console/console.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 #include "platform/console/console.h"
 #include "settings/setting_texts.h"
 

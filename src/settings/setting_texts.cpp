@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 #include "platform/console/console.h"
 
 namespace zap {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 
 namespace zap {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 
 namespace zap {
 

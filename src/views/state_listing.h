@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 
 namespace zap {
 

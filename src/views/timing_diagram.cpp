@@ -1,6 +1,6 @@
 #include "views/timing_diagram.h"
 
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
 #include "views/pattern_search.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/configuration_file.h"
-#include "core/main_menu.h"
+#include "model/configuration_file.h"
+#include "app/main_menu.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
 #include "support/fresh_state.h"

@@ -9,7 +9,7 @@
 
 #include "export/csv_writer.h"
 #include "export/vcd_writer.h"
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 #include "files/data_file_codec.h"
 #include "views/timing_window.h"
 #include "files/data_file_fixture.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 #include "export/csv_writer.h"
 #include "export/vcd_writer.h"
 #include "support/fresh_state.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "acquire/acquisition.h"
-#include "core/analyzer_state.h"
-#include "core/main_menu.h"
+#include "model/analyzer_state.h"
+#include "app/main_menu.h"
 #include "files/file_menu.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"

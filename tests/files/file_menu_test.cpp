@@ -13,8 +13,8 @@
 #include <functional>
 #include <string>
 
-#include "core/analyzer_state.h"
-#include "core/main_menu.h"
+#include "model/analyzer_state.h"
+#include "app/main_menu.h"
 #include "files/data_file_codec.h"
 #include "files/data_file_fixture.h"
 #include "files/file_menu.h"

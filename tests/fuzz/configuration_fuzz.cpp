@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/configuration_file.h"
+#include "model/configuration_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -16,8 +16,8 @@
 #include <ostream>
 #include <string>
 
-#include "core/analyzer_state.h"
-#include "core/configuration_file.h"
+#include "model/analyzer_state.h"
+#include "model/configuration_file.h"
 #include "files/data_file_codec.h"
 #include "files/file_menu.h"
 #include "platform/console/console.h"

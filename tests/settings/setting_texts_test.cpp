@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 #include "settings/setting_texts.h"
 #include "support/fresh_state.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 #include "platform/console/console.h"
 #include "settings/trigger_selection.h"
 #include "support/fresh_state.h"

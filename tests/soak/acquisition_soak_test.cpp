@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "acquire/acquisition.h"
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 #include "platform/console/console.h"
 #include "platform/console/console_driver.h"
 #include "platform/pc/pc.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 #include "platform/console/scripted_console.h"
 
 namespace zap::testing {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 #include "support/fresh_state.h"
 
 namespace zap::testing {

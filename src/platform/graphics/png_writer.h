@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "files/atomic_file.h"
+#include "platform/fs/atomic_file.h"
 #include "platform/graphics/framebuffer.h"
 
 namespace zap {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 #include "platform/pc/pc.h"
 
 namespace zap {

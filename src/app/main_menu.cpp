@@ -1,10 +1,10 @@
-#include "core/main_menu.h"
+#include "app/main_menu.h"
 
 #include <array>
 #include <cstdlib>
 
-#include "core/analyzer_state.h"
-#include "core/configuration_file.h"
+#include "model/analyzer_state.h"
+#include "model/configuration_file.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
 #include "settings/setting_texts.h"

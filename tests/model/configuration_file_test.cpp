@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "core/analyzer_state.h"
-#include "core/configuration_file.h"
+#include "model/analyzer_state.h"
+#include "model/configuration_file.h"
 #include "platform/console/console.h"
 #include "support/fresh_state.h"
 #include "support/temp_dir.h"

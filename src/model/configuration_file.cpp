@@ -1,12 +1,12 @@
-#include "core/configuration_file.h"
+#include "model/configuration_file.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 
-#include "core/analyzer_state.h"
-#include "files/atomic_file.h"
+#include "model/analyzer_state.h"
+#include "platform/fs/atomic_file.h"
 #include "platform/console/console.h"
 
 namespace zap {

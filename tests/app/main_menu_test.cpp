@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/analyzer_state.h"
-#include "core/configuration_file.h"
-#include "core/main_menu.h"
+#include "model/analyzer_state.h"
+#include "model/configuration_file.h"
+#include "app/main_menu.h"
 #include "platform/console/console.h"
 #include "support/fresh_state.h"
 #include "support/temp_dir.h"

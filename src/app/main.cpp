@@ -3,7 +3,7 @@
 
 #include "acquire/acquisition.h"
 #include "acquire/calibration.h"
-#include "core/main_menu.h"
+#include "app/main_menu.h"
 #include "files/file_menu.h"
 #include "platform/console/terminal_console.h"
 #include "platform/pc/pc.h"

@@ -1,4 +1,4 @@
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 
 #include <cmath>
 

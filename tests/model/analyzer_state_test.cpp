@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/analyzer_state.h"
+#include "model/analyzer_state.h"
 #include "support/fresh_state.h"
 
 namespace zap {
