@@ -1,4 +1,5 @@
-# Thin wrapper over CMake: `make run` starts the analyzer, `make test` runs every test.
+# Thin wrapper over CMake: `make run` builds and starts the analyzer, `make
+# test` builds everything and runs every test but the soak.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
@@ -12,11 +13,13 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target zapla
 	./$(BUILD)/zapla
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) --timeout 600 -LE soak
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) --timeout 600 -LE soak; \
+	status=$$?; tests/skip_reasons.sh $(BUILD); exit $$status
 
 install: build
 	cmake --install $(BUILD)

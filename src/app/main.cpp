@@ -11,6 +11,7 @@
 #include "settings/trigger_selection.h"
 #include "views/state_listing.h"
 #include "views/timing_diagram.h"
+#include "version.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strcmp(argv[1], "--version") == 0) {
-            std::printf("zapla %s\n", ZAP_VERSION);
+            std::printf("zapla %s\n", zap::programVersion());
             return 0;
         }
         std::fprintf(stderr, "zapla: unknown argument '%s'\n", argv[1]);

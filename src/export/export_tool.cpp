@@ -14,6 +14,7 @@
 #include "export/png_export.h"
 #include "export/vcd_writer.h"
 #include "files/data_file_storage.h"
+#include "version.h"
 
 namespace zap {
 
@@ -87,7 +88,7 @@ int runExportTool(int argc, char** argv) {
             return 0;
         }
         if (arg == "--version") {
-            std::printf("%s %s\n", TOOL_NAME, ZAP_VERSION);
+            std::printf("%s %s\n", TOOL_NAME, programVersion());
             return 0;
         }
         const bool takesValue = arg == "--vcd" || arg == "--csv" || arg == "--png" || arg == "--at";

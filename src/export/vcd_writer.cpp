@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "version.h"
+
 namespace zap {
 
 namespace {
@@ -52,7 +54,7 @@ bool VcdWriter::write(const ExportCapture& capture, std::string& out, std::strin
     const double unitsPerSample = static_cast<double>(capture.samplePeriod) * units;
     const auto timeOf = [&](int index) { return std::llround((index - c.firstIndex) * unitsPerSample); };
 
-    appendFormatted(out, "$version zapla-export %s $end\n", ZAP_VERSION);
+    appendFormatted(out, "$version zapla-export %s $end\n", programVersion());
     appendFormatted(out, "$comment samples %d..%d at clock code %d, sample period %.5f us $end\n", c.firstIndex, c.lastIndex,
                     c.clockSelect, static_cast<double>(capture.samplePeriod));
     appendFormatted(out, "$comment trigger: sample %d (clock 0) at time %lld $end\n", TRIGGER_INDEX, timeOf(TRIGGER_INDEX));

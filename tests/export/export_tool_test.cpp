@@ -14,6 +14,7 @@
 #include "views/timing_window.h"
 #include "files/data_file_fixture.h"
 #include "support/temp_dir.h"
+#include "version.h"
 
 namespace zap {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(ExportToolTest, HelpAndVersion) {
     EXPECT_EQ(help.err, "");
     const RunResult version = run("--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("zapla-export ") + ZAP_VERSION + "\n");
+    EXPECT_EQ(version.out, std::string("zapla-export ") + programVersion() + "\n");
 }
 
 TEST_F(ExportToolTest, UsageErrorsExitTwoWithTheUsage) {
