@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     measureIdle(1.0);
     std::printf("%5s %9s %8s %8s %8s %9s %8s %8s %9s %7s\n", "count", "kHz", "p50 us", "p99 us", "p99.9us", "max us",
                 "late", "late%", "rate Hz", "CPU");
-    for (const std::uint16_t count : {200, 20, 12}) measureCount(count, seconds);
+    for (const std::uint16_t count : std::initializer_list<std::uint16_t>{200, 20, 12}) measureCount(count, seconds);
     measureRaiseInterrupt();
     zap::stopPc();
     return 0;

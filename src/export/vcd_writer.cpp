@@ -40,7 +40,7 @@ void appendChanges(std::string& out, std::uint16_t word, std::uint16_t changed) 
 
 int vcdUnitsPerMicrosecond(float samplePeriod) {
     for (int units = 1; units < 1000; units *= 10)
-        if (samplePeriod * units >= 10.0f) return units;
+        if (samplePeriod * static_cast<float>(units) >= 10.0f) return units;
     return 1000;
 }
 

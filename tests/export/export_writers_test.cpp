@@ -130,7 +130,7 @@ TEST(CsvWriter, EmptyRangeIsTheHeaderAlone) {
 class ExportPeriodTest : public testing::FreshStateTest {};
 
 TEST_F(ExportPeriodTest, SamePeriodAsTheListing) {
-    for (const std::uint16_t count : {1, 12, 200, 1000, 65535}) {
+    for (const std::uint16_t count : std::initializer_list<std::uint16_t>{1, 12, 200, 1000, 65535}) {
         for (int code = 3; code <= 7; ++code) {
             state().capture.clockRate = clockRateForDivisor(count);
             state().capture.clockSelect = static_cast<std::int16_t>(code);
