@@ -7,8 +7,12 @@ JOBS ?= $(shell nproc)
 
 all: build
 
+# Ninja where it is installed: on a fresh clone it reaches the program a
+# good second sooner than make.
+GENERATOR ?= $(if $(shell command -v ninja),Ninja,Unix Makefiles)
+
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
