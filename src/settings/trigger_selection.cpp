@@ -15,6 +15,8 @@ constexpr int TRIGGER_ROW = 5;
 // Position 4 is the space between the two groups of four bits.
 constexpr int GROUP_GAP = 4;
 constexpr int LAST_POSITION = 8;
+// Channels 0..4 take R and F; the places above them only levels.
+constexpr std::uint16_t EDGE_CHANNELS = 0x1F;
 
 struct EditCursor {
     int position = 0;
@@ -41,7 +43,8 @@ void editTrigger(Capture& capture) {
     printFormatted("7654 3210");
     moveCursor(TRIGGER_COLUMN, TRIGGER_ROW);
     std::array<char, TRIGGER_TEXT_SIZE> text{};
-    printFormatted("%s", triggerText(capture.triggerPattern, capture.triggerDontCare, text));
+    printFormatted("%s", triggerText(capture.triggerPattern, capture.triggerDontCare, capture.triggerRising,
+                                     capture.triggerFalling, text));
 
     EditCursor cursor;
     for (;;) {
@@ -50,8 +53,29 @@ void editTrigger(Capture& capture) {
         const unsigned character = key & 0x00FF;
         const unsigned scanCode = key >> 8;
         const auto mask = cursor.mask;
+        const auto edgeBit = static_cast<std::uint8_t>(mask & EDGE_CHANNELS);
+        const auto clearEdge = [&] {
+            capture.triggerRising &= static_cast<std::uint8_t>(~edgeBit);
+            capture.triggerFalling &= static_cast<std::uint8_t>(~edgeBit);
+        };
         if (character == 0x0D) return;
-        if (character == '0') {
+        if ((character == '0' || character == '1' || (character & 0xDF) == 0x58)) clearEdge();
+        if (edgeBit != 0 && ((character & 0xDF) == 'R' || (character & 0xDF) == 'F')) {
+            clearEdge();
+            const bool rising = (character & 0xDF) == 'R';
+            // The level words keep the level after the edge, for readers
+            // that know no edges.
+            if (rising) {
+                capture.triggerPattern |= mask;
+                capture.triggerRising |= edgeBit;
+            } else {
+                capture.triggerPattern &= static_cast<std::uint16_t>(~mask);
+                capture.triggerFalling |= edgeBit;
+            }
+            capture.triggerDontCare &= static_cast<std::uint16_t>(~mask);
+            putChar(rising ? 'R' : 'F');
+            cursor.stepRight();
+        } else if (character == '0') {
             capture.triggerPattern &= static_cast<std::uint16_t>(~mask);
             capture.triggerDontCare &= static_cast<std::uint16_t>(~mask);
             putChar('0');
