@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/bit_groups.h"
 #include "model/capture.h"
 #include "platform/console/console.h"
 
@@ -17,18 +18,7 @@ constexpr double HIGHEST_RATE = TIMER_RATE_X2 * 1.001;
 }  // namespace
 
 char* triggerText(std::uint16_t pattern, std::uint16_t dontCare, std::span<char, TRIGGER_TEXT_SIZE> buffer) {
-    unsigned mask = 0x80;
-    for (std::size_t i = 0; i < 9; ++i) {
-        if (i == 4) {
-            buffer[i] = ' ';
-            continue;
-        }
-        if (dontCare & mask) buffer[i] = 'X';
-        else buffer[i] = (pattern & mask) ? '1' : '0';
-        mask >>= 1;
-    }
-    buffer[9] = '\0';
-    return buffer.data();
+    return bitGroupsText(pattern, dontCare, 8, buffer);
 }
 
 char* triggerText(std::uint16_t pattern, std::uint16_t dontCare, std::uint8_t rising, std::uint8_t falling,

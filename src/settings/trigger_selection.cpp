@@ -5,6 +5,7 @@
 #include "model/capture.h"
 #include "platform/console/console.h"
 #include "model/setting_texts.h"
+#include "settings/bit_editor.h"
 
 namespace zap {
 
@@ -12,27 +13,6 @@ namespace {
 
 constexpr int TRIGGER_COLUMN = 34;
 constexpr int TRIGGER_ROW = 5;
-// Position 4 is the space between the two groups of four bits.
-constexpr int GROUP_GAP = 4;
-constexpr int LAST_POSITION = 8;
-// Channels 0..4 take R and F; the places above them only levels.
-constexpr std::uint16_t EDGE_CHANNELS = 0x1F;
-
-struct EditCursor {
-    int position = 0;
-    std::uint16_t mask = 0x80;
-
-    void stepRight() {
-        if (position >= LAST_POSITION) return;
-        mask >>= 1;
-        if (++position == GROUP_GAP) position = GROUP_GAP + 1;
-    }
-    void stepLeft() {
-        if (position <= 0) return;
-        mask = static_cast<std::uint16_t>(mask << 1);
-        if (--position == GROUP_GAP) position = GROUP_GAP - 1;
-    }
-};
 
 }  // namespace
 
@@ -46,56 +26,8 @@ void editTrigger(Capture& capture) {
     printFormatted("%s", triggerText(capture.triggerPattern, capture.triggerDontCare, capture.triggerRising,
                                      capture.triggerFalling, text));
 
-    EditCursor cursor;
-    for (;;) {
-        moveCursor(TRIGGER_COLUMN + cursor.position, TRIGGER_ROW);
-        const KeyWord key = readKey();
-        const unsigned character = key & 0x00FF;
-        const unsigned scanCode = key >> 8;
-        const auto mask = cursor.mask;
-        const auto edgeBit = static_cast<std::uint8_t>(mask & EDGE_CHANNELS);
-        const auto clearEdge = [&] {
-            capture.triggerRising &= static_cast<std::uint8_t>(~edgeBit);
-            capture.triggerFalling &= static_cast<std::uint8_t>(~edgeBit);
-        };
-        if (character == 0x0D) return;
-        if ((character == '0' || character == '1' || (character & 0xDF) == 0x58)) clearEdge();
-        if (edgeBit != 0 && ((character & 0xDF) == 'R' || (character & 0xDF) == 'F')) {
-            clearEdge();
-            const bool rising = (character & 0xDF) == 'R';
-            // The level words keep the level after the edge, for readers
-            // that know no edges.
-            if (rising) {
-                capture.triggerPattern |= mask;
-                capture.triggerRising |= edgeBit;
-            } else {
-                capture.triggerPattern &= static_cast<std::uint16_t>(~mask);
-                capture.triggerFalling |= edgeBit;
-            }
-            capture.triggerDontCare &= static_cast<std::uint16_t>(~mask);
-            putChar(rising ? 'R' : 'F');
-            cursor.stepRight();
-        } else if (character == '0') {
-            capture.triggerPattern &= static_cast<std::uint16_t>(~mask);
-            capture.triggerDontCare &= static_cast<std::uint16_t>(~mask);
-            putChar('0');
-            cursor.stepRight();
-        } else if (character == '1') {
-            capture.triggerPattern |= mask;
-            capture.triggerDontCare &= static_cast<std::uint16_t>(~mask);
-            putChar('1');
-            cursor.stepRight();
-        } else if ((character & 0xDF) == 0x58) {
-            capture.triggerPattern |= mask;
-            capture.triggerDontCare |= mask;
-            putChar('X');
-            cursor.stepRight();
-        } else if (scanCode == 0x4B) {
-            cursor.stepLeft();
-        } else if (scanCode == 0x4D) {
-            cursor.stepRight();
-        }
-    }
+    EdgeMarks edges{capture.triggerRising, capture.triggerFalling, CHANNEL_COUNT};
+    editBits(TRIGGER_COLUMN, TRIGGER_ROW, 8, capture.triggerPattern, capture.triggerDontCare, &edges);
 }
 
 }  // namespace zap
