@@ -65,7 +65,7 @@ TEST(DataFileSoak, RandomCapturesSurviveEncodeDecodeAndVcdExport) {
     std::string error;
     std::size_t vcdBytes = 0;
     for (int n = 0; n < CAPTURES; ++n) {
-        const Capture capture = randomCapture(random);
+        const Capture capture = withSamplePeriod(randomCapture(random));
         image.fill(static_cast<std::uint8_t>(n));
         encodeDataFile(capture, image);
         Capture decoded;
