@@ -98,7 +98,7 @@ void measureRaiseInterrupt() {
     zap::setVector(zap::CALIBRATION_VECTOR, saved);
     std::printf("raiseInterrupt of a handler reading the simulator: %.1f ns (the handler called directly: %.1f ns)\n",
                 raised, direct);
-    std::printf("  = %.3f timer counts at 1,192,500 Hz\n", raised * 1e-9 * 1192500.0);
+    std::printf("  = %.3f timer counts\n", raised * 1e-9 * zap::TIMER_INPUT_HZ);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ using InterruptHandler = void (*)();
 inline constexpr int TIMER_VECTOR = 0x08;
 inline constexpr int CALIBRATION_VECTOR = 0x67;
 inline constexpr int VECTOR_COUNT = 256;
-inline constexpr double TIMER_INPUT_HZ = 1193182.0;
+inline constexpr double TIMER_INPUT_HZ = 1192500.0;
 inline constexpr std::uint16_t LPT1_STATUS_ADDRESS = 0x379;
 inline constexpr std::uint16_t LPT2_STATUS_ADDRESS = 0x279;
 // The main menu's notice line holds at most this many characters.
