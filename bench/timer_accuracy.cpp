@@ -2,10 +2,11 @@
 // delivery against t0 + n x period, late deliveries and CPU at the counts the
 // capture uses; and the cost of one raiseInterrupt.
 // No timer thread can be more punctual than the machine lets a thread run,
-// so right before each count the same schedule is kept for as long by a
-// thread that does nothing but read the clock and "deliver" at zero cost:
-// its late deliveries and lateness are the floor our figures are set
-// against. Its gaps longer than one period are counted too.
+// so the same schedule is kept for as long by a thread that does nothing but
+// read the clock and "deliver" at zero cost: its late deliveries and
+// lateness are the floor our figures are set against. Its gaps longer than
+// one period are counted too. The two take turns a second at a time, so a
+// change in the machine's load falls on both alike.
 // Prints figures; never fails on them.
 #include <sys/resource.h>
 
@@ -70,15 +71,13 @@ Lateness latenessMicroseconds(std::vector<std::int64_t> values) {
 struct Floor {
     std::uint32_t late = 0;
     std::uint64_t gapsOverPeriod = 0;
-    Lateness lateness;
+    std::vector<std::int64_t> delays;
 };
 
-Floor measureFloor(std::uint16_t count, double seconds) {
+void measureFloor(std::uint16_t count, double seconds, Floor& floor) {
     const std::uint32_t clocks = count == 0 ? 65536 : count;
     const std::int64_t period = zap::timerPeriodNanoseconds(count);
-    Floor floor;
-    std::vector<std::int64_t> delays;
-    delays.reserve(MAX_RECORDED);
+    std::vector<std::int64_t>& delays = floor.delays;
     std::thread spinner([&] {
         const std::int64_t t0 = zap::monotonicNanoseconds();
         const std::int64_t end = t0 + static_cast<std::int64_t>(seconds * 1e9);
@@ -97,27 +96,43 @@ Floor measureFloor(std::uint16_t count, double seconds) {
         }
     });
     spinner.join();
-    floor.lateness = latenessMicroseconds(std::move(delays));
-    return floor;
 }
 
-void measureCount(std::uint16_t count, double seconds) {
-    const Floor floor = measureFloor(count, seconds);
+struct Ours {
+    std::uint32_t late = 0;
+    double cpuSeconds = 0;
+    double seconds = 0;
+    const char* policy = "";
+};
 
+void measureOurs(std::uint16_t count, double seconds, Ours& ours) {
     const zap::InterruptHandler saved = zap::getVector(zap::TIMER_VECTOR);
-    recorded.store(0);
     zap::setVector(zap::TIMER_VECTOR, measuringHandler);
     const double cpuBefore = processCpuSeconds();
     const std::int64_t start = zap::monotonicNanoseconds();
     zap::setTimerCount(count);
-    const char* policy = zap::samplerPolicyText();
+    ours.policy = zap::samplerPolicyText();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const std::uint32_t late = zap::lateTimerDeliveries();
+    ours.late += zap::lateTimerDeliveries();
     zap::restoreTickRate();
-    const double elapsed = static_cast<double>(zap::monotonicNanoseconds() - start) / 1e9;
+    ours.seconds += static_cast<double>(zap::monotonicNanoseconds() - start) / 1e9;
     zap::setVector(zap::TIMER_VECTOR, saved);
-    const double cpu = processCpuSeconds() - cpuBefore;
-    const Lateness ours = latenessMicroseconds({lateness.begin(), lateness.begin() + static_cast<std::ptrdiff_t>(recorded.load())});
+    ours.cpuSeconds += processCpuSeconds() - cpuBefore;
+}
+
+void measureCount(std::uint16_t count, double seconds) {
+    Floor floor;
+    floor.delays.reserve(MAX_RECORDED);
+    Ours ours;
+    recorded.store(0);
+    for (double left = seconds; left > 0; left -= 1.0) {
+        measureFloor(count, std::min(left, 1.0), floor);
+        measureOurs(count, std::min(left, 1.0), ours);
+    }
+    const std::uint32_t late = ours.late;
+    const Lateness floorLateness = latenessMicroseconds(std::move(floor.delays));
+    const Lateness oursLateness =
+        latenessMicroseconds({lateness.begin(), lateness.begin() + static_cast<std::ptrdiff_t>(recorded.load())});
 
     char ratio[16] = "-";
     if (floor.late != 0) {
@@ -126,9 +141,9 @@ void measureCount(std::uint16_t count, double seconds) {
         std::snprintf(ratio, sizeof ratio, "inf");
     }
     std::printf("%5u %7.3f | %6.2f %7.2f %7.2f %8.2f %6u | %6u %6lu %7.2f %7.2f %8.2f | %6s | %5.1f%%  %s\n", count,
-                zap::TIMER_INPUT_HZ / count / 1000.0, ours.p50, ours.p99, ours.p999, ours.max, late, floor.late,
-                static_cast<unsigned long>(floor.gapsOverPeriod), floor.lateness.p99, floor.lateness.p999,
-                floor.lateness.max, ratio, 100.0 * cpu / elapsed, policy);
+                zap::TIMER_INPUT_HZ / count / 1000.0, oursLateness.p50, oursLateness.p99, oursLateness.p999,
+                oursLateness.max, late, floor.late, static_cast<unsigned long>(floor.gapsOverPeriod), floorLateness.p99,
+                floorLateness.p999, floorLateness.max, ratio, 100.0 * ours.cpuSeconds / ours.seconds, ours.policy);
 }
 
 void measureIdle(double seconds) {

@@ -10,11 +10,13 @@ namespace zap {
 // so the margin follows the delays seen: each wake-up later than the margin
 // raises it a step, each earlier one lowers it a little, which settles where
 // about one wake-up in 500 is later. A period spends at most a sixth of itself
-// spinning, which bounds what the margin costs.
+// and never more than 100 us spinning, which bounds what the margin costs
+// where the wake-ups come milliseconds late (a normal thread on a loaded
+// machine): no margin would cover those.
 class SpinMargin {
 public:
     static constexpr std::int64_t MIN_NS = 20'000;
-    static constexpr std::int64_t MAX_NS = 1'000'000;
+    static constexpr std::int64_t MAX_NS = 100'000;
     static constexpr std::int64_t STEP_UP_NS = 5'000;
     static constexpr std::int64_t STEP_DOWN_NS = 10;
 

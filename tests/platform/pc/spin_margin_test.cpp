@@ -25,11 +25,11 @@ TEST(SpinMarginTest, CoversTheWakeUpsThatComeLateMoreOftenThanRarely) {
         std::int64_t atMost;
     };
     constexpr Case cases[] = {
-        {100, 80 * US, 75 * US, 85 * US},     // 1 %: covered
-        {20, 300 * US, 295 * US, 305 * US},   // 5 %: covered
+        {100, 80 * US, 75 * US, 85 * US},  // 1 %: covered
+        {20, 60 * US, 55 * US, 65 * US},   // 5 %: covered
         {2000, 80 * US, SpinMargin::MIN_NS, SpinMargin::MIN_NS + SpinMargin::STEP_UP_NS},  // 0.05 %: let go
         {1, 5 * US, SpinMargin::MIN_NS, SpinMargin::MIN_NS},                                // never below the least
-        {2, 50'000 * US, SpinMargin::MAX_NS, SpinMargin::MAX_NS},                           // nor above the most
+        {2, 3'000 * US, SpinMargin::MAX_NS, SpinMargin::MAX_NS},                             // nor above the most
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.every);
@@ -40,14 +40,14 @@ TEST(SpinMarginTest, CoversTheWakeUpsThatComeLateMoreOftenThanRarely) {
 }
 
 TEST(SpinMarginTest, FollowsTheMachineBackDownAfterALoadedStretch) {
-    SpinMargin margin = afterWakes(2'000, 10, 200 * US);
-    EXPECT_GE(margin.forPeriod(LONG_PERIOD), 195 * US);
+    SpinMargin margin = afterWakes(2'000, 10, 70 * US);
+    EXPECT_GE(margin.forPeriod(LONG_PERIOD), 65 * US);
     for (int i = 0; i < 20'000; ++i) margin.observeWake(5 * US);
     EXPECT_EQ(margin.forPeriod(LONG_PERIOD), SpinMargin::MIN_NS);
 }
 
 TEST(SpinMarginTest, ShortPeriodsSpendAtMostASixthSpinning) {
-    const SpinMargin margin = afterWakes(2'000, 10, 200 * US);
+    const SpinMargin margin = afterWakes(2'000, 10, 70 * US);
     EXPECT_EQ(margin.forPeriod(167'715), 167'715 / 6);
     EXPECT_EQ(margin.forPeriod(60'000), SpinMargin::MIN_NS);
     EXPECT_EQ(SpinMargin().forPeriod(167'715), SpinMargin::MIN_NS);
