@@ -182,7 +182,6 @@ int main(int argc, char** argv) {
     std::vector<std::uint16_t> counts;
     for (int i = 2; i < argc; ++i) counts.push_back(static_cast<std::uint16_t>(std::atoi(argv[i])));
     if (counts.empty()) counts = {3200, 200, 60, 20, 12};
-    zap::useRealPorts();
     std::printf("%s\n", zap::describeInput(zap::LPT1_STATUS_ADDRESS).c_str());
     zap::startPc();
     measureIdle(1.0);
