@@ -36,10 +36,11 @@ std::uint32_t readTickCount();
 // Timer deliveries made more than one period late since the last setTimerCount.
 std::uint32_t lateTimerDeliveries();
 // The scheduling policy the timer thread runs under at the programmed count,
-// "real-time (SCHED_FIFO 10)" or "normal (SCHED_OTHER)": real-time while it
-// sleeps between deliveries and the process may (CAP_SYS_NICE or an
-// RLIMIT_RTPRIO of at least 10), normal while it spins (counts of 50 us and
-// less) or when it may not. Before startPc, normal.
+// for the INFO screen and a capture's progress: "real-time (SCHED_FIFO 10)"
+// while it sleeps between deliveries and the process may (CAP_SYS_NICE or an
+// RLIMIT_RTPRIO of at least 10), else "normal (SCHED_OTHER)", as always
+// while it spins (periods of 50 us and less, counts below 60). Before
+// startPc, normal. A static string.
 const char* samplerPolicyText();
 
 // The main menu's notice line for the input behind this status address,
