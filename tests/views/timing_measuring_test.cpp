@@ -171,6 +171,7 @@ TEST_F(TimingMeasuringTest, KeysChangeTheViewStateAsTheyShould) {
         {"keypad Del with Num Lock too", 1, 8191, typed("M") + std::vector<KeyWord>{KEYPAD_DOT_NUM_LOCK}, stateOf(3939, 4094), 330},
         {"0 selects channel 0", 1, 8191, typed("0"), stateOf(3939, 4094, 2, {}, 0), 330},
         {"4 then 2", 1, 8191, typed("42"), stateOf(3939, 4094, 2, {}, 2), 330},
+        {"the same digit again: no channel", 1, 8191, typed("33"), stateOf(3939, 4094), 330},
         {"keypad 4 with Num Lock steps left", 1, 8191, {KEYPAD_4_NUM_LOCK}, stateOf(3939, 4093), 328},
         {"keypad 0 with Num Lock does nothing", 1, 8191, {KEYPAD_0_NUM_LOCK}, stateOf(3939, 4094), 330},
         {"] to the next change", 1, 8191, typed("0]"), stateOf(3939, 4096, 2, {}, 0), 334},
