@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -6,6 +7,7 @@
 #include "app/main_menu.h"
 #include "files/file_menu.h"
 #include "platform/console/terminal_console.h"
+#include "platform/fs/file_size_limit.h"
 #include "platform/pc/pc.h"
 #include "settings/clock_selection.h"
 #include "settings/trigger_selection.h"
@@ -25,17 +27,27 @@ void printUsage(std::FILE* out) {
                  "See zapla(1) for the screens, files and inputs.\n");
 }
 
+// What went to standard output must have arrived: a full disk or a device
+// that takes nothing is a failure, not a silent success.
+int finishStandardOutput() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+    const int error = errno;
+    std::fprintf(stderr, "zapla: cannot write to standard output: %s\n", std::strerror(error));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    zap::treatFileSizeLimitAsWriteError();
     if (argc > 1) {
         if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
             printUsage(stdout);
-            return 0;
+            return finishStandardOutput();
         }
         if (std::strcmp(argv[1], "--version") == 0) {
             std::printf("zapla %s\n", ZAP_VERSION);
-            return 0;
+            return finishStandardOutput();
         }
         std::fprintf(stderr, "zapla: unknown argument '%s'\n", argv[1]);
         printUsage(stderr);

@@ -1,6 +1,11 @@
 #include "platform/console/terminal_renderer.h"
 
+#include <locale.h>
+
 #include <cstdio>
+#include <cwchar>
+
+#include "platform/console/utf8_sequence.h"
 
 namespace zap {
 
@@ -21,7 +26,34 @@ void appendCursorPosition(std::string& out, int column, int row) {
     out += text;
 }
 
+// Columns the character takes on a terminal, as the C library's UTF-8
+// tables have it whatever the program's own locale; -1 for a control.
+int columnsOf(char32_t character) {
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (utf8 == static_cast<locale_t>(nullptr)) return -1;
+    const locale_t previous = ::uselocale(utf8);
+    const int columns = ::wcwidth(static_cast<wchar_t>(character));
+    ::uselocale(previous);
+    return columns;
+}
+
 }  // namespace
+
+TerminalRenderer::Shown TerminalRenderer::visibleCharacter(std::string_view cell) {
+    Shown shown;
+    if (cell.size() == 1) {
+        shown.bytes[0] = visibleChar(cell[0]);
+        return shown;
+    }
+    const auto character = decodeUtf8(cell);
+    if (!character || *character < 0x80 || columnsOf(*character) != 1) {
+        shown.bytes[0] = '?';
+        return shown;
+    }
+    cell.copy(shown.bytes.data(), cell.size());
+    shown.length = static_cast<std::uint8_t>(cell.size());
+    return shown;
+}
 
 char TerminalRenderer::visibleChar(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -57,7 +89,7 @@ std::string TerminalRenderer::renderText(const TextScreen& screen) {
         out += HIDE_CURSOR;
         out += CLEAR_ALL;
         hidden = true;
-        for (auto& cells : shown_) cells.fill(' ');
+        for (auto& cells : shown_) cells.fill(Shown{});
         column = 1;
         row = 1;
         valid_ = true;
@@ -65,7 +97,7 @@ std::string TerminalRenderer::renderText(const TextScreen& screen) {
     for (int r = 1; r <= TextScreen::ROWS; ++r) {
         auto& shownRow = shown_[static_cast<std::size_t>(r - 1)];
         auto differs = [&](int c) {
-            return visibleChar(screen.at(c, r)) != shownRow[static_cast<std::size_t>(c - 1)];
+            return visibleCharacter(screen.characterAt(c, r)) != shownRow[static_cast<std::size_t>(c - 1)];
         };
         int c = 1;
         while (c <= TextScreen::COLUMNS) {
@@ -82,8 +114,8 @@ std::string TerminalRenderer::renderText(const TextScreen& screen) {
             }
             if (row != r || column != c) appendCursorPosition(out, c, r);
             for (int j = c; j <= last; ++j) {
-                const char shown = visibleChar(screen.at(j, r));
-                out += shown;
+                const Shown shown = visibleCharacter(screen.characterAt(j, r));
+                out += shown.text();
                 shownRow[static_cast<std::size_t>(j - 1)] = shown;
             }
             row = r;
