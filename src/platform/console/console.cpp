@@ -93,7 +93,11 @@ public:
         else add(std::string(1, static_cast<char>(byte)));
     }
     void eraseLast() {
-        abandonPartial();
+        // A character not whole yet has not been echoed: it is the one to go.
+        if (!partial_.empty()) {
+            partial_.clear();
+            return;
+        }
         if (lengths_.empty()) return;
         bytes_.resize(bytes_.size() - lengths_.back());
         lengths_.pop_back();

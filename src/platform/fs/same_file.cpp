@@ -14,9 +14,9 @@ namespace {
 std::filesystem::path normalName(const std::string& path) {
     const std::string target = finalLinkTarget(path);
     std::error_code error;
-    std::filesystem::path name = std::filesystem::weakly_canonical(target.empty() ? path : target, error);
-    if (error) name = std::filesystem::absolute(target.empty() ? path : target, error).lexically_normal();
-    return name;
+    const std::filesystem::path absolute = std::filesystem::absolute(target.empty() ? path : target, error);
+    std::filesystem::path name = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : name;
 }
 
 }  // namespace
