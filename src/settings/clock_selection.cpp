@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "model/analyzer_state.h"
+#include "model/capture.h"
 #include "platform/console/console.h"
-#include "settings/setting_texts.h"
+#include "model/setting_texts.h"
 
 namespace zap {
 
@@ -13,15 +13,15 @@ namespace {
 constexpr std::array<std::int16_t, 5> CLOCK_CODE_BY_KEY{7, 6, 5, 4, 3};
 }  // namespace
 
-void selectClock() {
+void selectClock(Capture& capture) {
     clearScreen();
     printFormatted("\n\t\t\tZAP LOGIC ANALYZER CLOCK SELECTION\n");
     std::array<char, CLOCK_TEXT_SIZE> text{};
-    printFormatted("\n\t\t\tF1 - %s\n", clockText(7, text));
-    printFormatted("\t\t\tF2 - %s\n", clockText(6, text));
-    printFormatted("\t\t\tF3 - %s\n", clockText(5, text));
-    printFormatted("\t\t\tF4 - %s\n", clockText(4, text));
-    printFormatted("\t\t\tF5 - %s\n", clockText(3, text));
+    printFormatted("\n\t\t\tF1 - %s\n", clockText(7, capture.clockRate, text));
+    printFormatted("\t\t\tF2 - %s\n", clockText(6, capture.clockRate, text));
+    printFormatted("\t\t\tF3 - %s\n", clockText(5, capture.clockRate, text));
+    printFormatted("\t\t\tF4 - %s\n", clockText(4, capture.clockRate, text));
+    printFormatted("\t\t\tF5 - %s\n", clockText(3, capture.clockRate, text));
 
     int choice = 0;
     for (;;) {
@@ -32,8 +32,8 @@ void selectClock() {
             break;
         }
     }
-    analyzerState().clockSelect = CLOCK_CODE_BY_KEY[static_cast<std::size_t>(choice)];
-    recomputeSamplePeriod();
+    capture.clockSelect = CLOCK_CODE_BY_KEY[static_cast<std::size_t>(choice)];
+    updateSamplePeriod(capture);
 }
 
 }  // namespace zap

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "model/analyzer_state.h"
+#include "model/capture.h"
 #include "platform/console/console.h"
-#include "settings/setting_texts.h"
+#include "model/setting_texts.h"
 
 namespace zap {
 
@@ -34,15 +34,14 @@ struct EditCursor {
 
 }  // namespace
 
-void editTrigger() {
-    AnalyzerState& s = analyzerState();
+void editTrigger(Capture& capture) {
     clearScreen();
     printFormatted("\n\t\t    ZAP LOGIC ANALYZER TRIGGER SELECTION\n");
     moveCursor(TRIGGER_COLUMN, 4);
     printFormatted("7654 3210");
     moveCursor(TRIGGER_COLUMN, TRIGGER_ROW);
     std::array<char, TRIGGER_TEXT_SIZE> text{};
-    printFormatted("%s", triggerText(s.triggerPattern, s.triggerDontCare, text));
+    printFormatted("%s", triggerText(capture.triggerPattern, capture.triggerDontCare, text));
 
     EditCursor cursor;
     for (;;) {
@@ -53,18 +52,18 @@ void editTrigger() {
         const auto mask = cursor.mask;
         if (character == 0x0D) return;
         if (character == '0') {
-            s.triggerPattern &= static_cast<std::uint16_t>(~mask);
-            s.triggerDontCare &= static_cast<std::uint16_t>(~mask);
+            capture.triggerPattern &= static_cast<std::uint16_t>(~mask);
+            capture.triggerDontCare &= static_cast<std::uint16_t>(~mask);
             putChar('0');
             cursor.stepRight();
         } else if (character == '1') {
-            s.triggerPattern |= mask;
-            s.triggerDontCare &= static_cast<std::uint16_t>(~mask);
+            capture.triggerPattern |= mask;
+            capture.triggerDontCare &= static_cast<std::uint16_t>(~mask);
             putChar('1');
             cursor.stepRight();
         } else if ((character & 0xDF) == 0x58) {
-            s.triggerPattern |= mask;
-            s.triggerDontCare |= mask;
+            capture.triggerPattern |= mask;
+            capture.triggerDontCare |= mask;
             putChar('X');
             cursor.stepRight();
         } else if (scanCode == 0x4B) {

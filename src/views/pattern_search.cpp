@@ -112,7 +112,7 @@ std::optional<std::int16_t> findMatchingSample(std::span<const std::uint16_t, RI
     return std::nullopt;
 }
 
-std::int16_t searchSamples(std::int16_t startIndex) {
+std::int16_t searchSamples(const Capture& capture, std::int16_t startIndex) {
     PatternEditor editor;
     clearScreen();
     printFormatted("\n\t\t\tZAP LOGIC ANALYZER DATA SEARCH\n");
@@ -126,9 +126,8 @@ std::int16_t searchSamples(std::int16_t startIndex) {
     editPattern(editor);
     const SearchDirection direction = askDirection();
 
-    const AnalyzerState& s = analyzerState();
-    const auto found = findMatchingSample(s.samples, startIndex, s.firstIndex, s.lastIndex, editor.searchPattern,
-                                          editor.searchDontCare, direction);
+    const auto found = findMatchingSample(capture.samples, startIndex, capture.firstIndex, capture.lastIndex,
+                                          editor.searchPattern, editor.searchDontCare, direction);
     if (found) return *found;
     printFormatted("\nNOT FOUND - press any key\n");
     waitForAnyKey();

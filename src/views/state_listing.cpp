@@ -49,33 +49,31 @@ std::int16_t listingTopForResult(int result, int firstIndex, int lastIndex) {
     return keepPageInSamples(top);
 }
 
-void drawListingPage(std::int16_t topIndex) {
-    const AnalyzerState& s = analyzerState();
+void drawListingPage(const Capture& capture, std::int16_t topIndex) {
     const int top = keepPageInSamples(topIndex);
     clearScreen();
     printFormatted("CLOCK      TIME      DATA");
     std::array<char, SAMPLE_ROW_TEXT_SIZE> row{};
     for (int i = top; i < top + LISTING_ROWS; ++i)
-        printFormatted("\n%s", sampleRowText(i, s.samples[static_cast<std::size_t>(i)], s.samplePeriod, row));
+        printFormatted("\n%s", sampleRowText(i, capture.samples[static_cast<std::size_t>(i)], capture.samplePeriod, row));
 }
 
-void showStateListing() {
-    const AnalyzerState& s = analyzerState();
-    std::int16_t topIndex = listingOpeningTop(s.firstIndex);
-    drawListingPage(topIndex);
+void showStateListing(const Capture& capture) {
+    std::int16_t topIndex = listingOpeningTop(capture.firstIndex);
+    drawListingPage(capture, topIndex);
     for (;;) {
         const KeyWord key = readKey();
         if ((key & 0x00FF) == 0x1B) return;
         if ((key & 0x00DF) == 0x53) {
-            const std::int16_t result = searchSamples(static_cast<std::int16_t>(topIndex + LISTING_CENTRE_ROW));
-            topIndex = listingTopForResult(result, s.firstIndex, s.lastIndex);
-            drawListingPage(topIndex);
+            const std::int16_t result = searchSamples(capture, static_cast<std::int16_t>(topIndex + LISTING_CENTRE_ROW));
+            topIndex = listingTopForResult(result, capture.firstIndex, capture.lastIndex);
+            drawListingPage(capture, topIndex);
             continue;
         }
         const ListingKey* entry = findListingKey(key);
         if (entry == nullptr || entry->move == ListingMove::Stay) continue;
-        topIndex = listingTopAfterMove(entry->move, topIndex, s.firstIndex, s.lastIndex);
-        drawListingPage(topIndex);
+        topIndex = listingTopAfterMove(entry->move, topIndex, capture.firstIndex, capture.lastIndex);
+        drawListingPage(capture, topIndex);
     }
 }
 

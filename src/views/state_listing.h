@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/analyzer_state.h"
+#include "model/capture.h"
 
 namespace zap {
 
@@ -47,7 +47,7 @@ std::int16_t listingTopAfterMove(ListingMove move, int topIndex, int firstIndex,
 // The page that puts a search result on the 13th row, within the bounds.
 std::int16_t listingTopForResult(int result, int firstIndex, int lastIndex);
 
-void drawListingPage(std::int16_t topIndex);
-void showStateListing();
+void drawListingPage(const Capture& capture, std::int16_t topIndex);
+void showStateListing(const Capture& capture);
 
 }  // namespace zap

@@ -1,6 +1,5 @@
 #include "views/timing_diagram.h"
 
-#include "model/analyzer_state.h"
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
 #include "views/pattern_search.h"
@@ -37,17 +36,17 @@ int openGraphics() {
 
 class TimingView {
 public:
+    explicit TimingView(const Capture& capture) : capture_(capture) {}
+
     void open() {
-        const AnalyzerState& s = analyzerState();
-        leftIndex_ = timingOpeningLeft(s.firstIndex);
+        leftIndex_ = timingOpeningLeft(capture_.firstIndex);
         cursorIndex_ = keepCursorInWindow(TRIGGER_INDEX, leftIndex_);
-        drawTimingWindow(leftIndex_);
-        drawTimingCursor(leftIndex_, cursorIndex_, true);
+        drawTimingWindow(capture_, leftIndex_);
+        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
     }
 
     // False when the view has ended.
     bool handleKey(KeyWord key) {
-        const AnalyzerState& s = analyzerState();
         if ((key & 0x00FF) == 0x1B) {
             closegraph();
             return false;
@@ -63,7 +62,7 @@ public:
                 if (cursorIndex_ < leftIndex_ + WINDOW_POSITIONS - 1) stepCursor(+1);
                 break;
             default:
-                moveWindow(timingLeftAfterMove(entry->move, leftIndex_, s.firstIndex, s.lastIndex));
+                moveWindow(timingLeftAfterMove(entry->move, leftIndex_, capture_.firstIndex, capture_.lastIndex));
                 break;
         }
         return true;
@@ -72,32 +71,32 @@ public:
 private:
     void moveWindow(std::int16_t leftIndex) {
         leftIndex_ = leftIndex;
-        drawTimingWindow(leftIndex_);
+        drawTimingWindow(capture_, leftIndex_);
         cursorIndex_ = keepCursorInWindow(cursorIndex_, leftIndex_);
-        drawTimingCursor(leftIndex_, cursorIndex_, true);
+        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
     }
 
     void stepCursor(int step) {
-        drawTimingCursor(leftIndex_, cursorIndex_, false);
+        drawTimingCursor(capture_, leftIndex_, cursorIndex_, false);
         cursorIndex_ = static_cast<std::int16_t>(cursorIndex_ + step);
-        drawTimingCursor(leftIndex_, cursorIndex_, true);
+        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
     }
 
     bool search() {
         closegraph();
-        const std::int16_t result = searchSamples(cursorIndex_);
+        const std::int16_t result = searchSamples(capture_, cursorIndex_);
         if (const int code = openGraphics(); code != 0) {
             showGraphicsError(code);
             return false;
         }
-        const AnalyzerState& s = analyzerState();
-        leftIndex_ = timingLeftForResult(result, s.firstIndex, s.lastIndex);
+        leftIndex_ = timingLeftForResult(result, capture_.firstIndex, capture_.lastIndex);
         cursorIndex_ = keepCursorInWindow(result, leftIndex_);
-        drawTimingWindow(leftIndex_);
-        drawTimingCursor(leftIndex_, cursorIndex_, true);
+        drawTimingWindow(capture_, leftIndex_);
+        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
         return true;
     }
 
+    const Capture& capture_;
     std::int16_t leftIndex_ = 0;
     std::int16_t cursorIndex_ = 0;
 };
@@ -136,7 +135,7 @@ std::int16_t timingLeftForResult(int result, int firstIndex, int lastIndex) {
     return keepWindowInSamples(left);
 }
 
-void showTimingDiagram() {
+void showTimingDiagram(const Capture& capture) {
     if (const int registered = registerbgidriver(&CGA_DRIVER_IMAGE); registered < 0) {
         showGraphicsError(registered);
         return;
@@ -145,7 +144,7 @@ void showTimingDiagram() {
         showGraphicsError(code);
         return;
     }
-    TimingView view;
+    TimingView view(capture);
     view.open();
     try {
         while (view.handleKey(readKey())) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "model/capture.h"
+
 namespace zap {
 
 enum class TimingMove { Home, PageUp, CursorLeft, Centre, CursorRight, End, PageDown };
@@ -31,6 +33,6 @@ std::int16_t timingLeftAfterMove(TimingMove move, int leftIndex, int firstIndex,
 std::int16_t timingLeftForResult(int result, int firstIndex, int lastIndex);
 
 // The waveform view: opens graphics, runs until Esc, closes graphics.
-void showTimingDiagram();
+void showTimingDiagram(const Capture& capture);
 
 }  // namespace zap

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "model/analyzer_state.h"
+#include "model/capture.h"
 
 namespace zap {
 
@@ -70,10 +70,10 @@ std::size_t traceSegments(std::span<const std::uint16_t, RING_SIZE> samples, int
                           TraceSegments& segments);
 
 // Clears the picture and draws the title, the channel labels and the traces
-// of the state's samples.
-void drawTimingWindow(std::int16_t leftIndex);
+// of the capture's samples.
+void drawTimingWindow(const Capture& capture, std::int16_t leftIndex);
 // Toggles the cursor line and, with showReadout, rewrites the readout row of
 // the cursor's sample.
-void drawTimingCursor(std::int16_t leftIndex, std::int16_t cursorIndex, bool showReadout);
+void drawTimingCursor(const Capture& capture, std::int16_t leftIndex, std::int16_t cursorIndex, bool showReadout);
 
 }  // namespace zap

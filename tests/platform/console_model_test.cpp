@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/console/console.h"
-#include "platform/console/scripted_console.h"
+#include "support/scripted_console.h"
 
 namespace zap {
 namespace {

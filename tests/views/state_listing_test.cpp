@@ -20,7 +20,7 @@ protected:
         for (KeyWord k : keys) console.key(k);
         if (withEsc) console.key(KEY_ESC);
         try {
-            showStateListing();
+            showStateListing(state().capture);
         } catch (const ConsoleClosed&) {
             EXPECT_FALSE(withEsc) << "the listing wanted more keys";
         }

@@ -1,8 +1,8 @@
-#include "settings/setting_texts.h"
+#include "model/setting_texts.h"
 
 #include <cmath>
 
-#include "model/analyzer_state.h"
+#include "model/capture.h"
 #include "platform/console/console.h"
 
 namespace zap {
@@ -31,8 +31,8 @@ char* triggerText(std::uint16_t pattern, std::uint16_t dontCare, std::span<char,
     return buffer.data();
 }
 
-char* clockText(std::int16_t clockCode, std::span<char, CLOCK_TEXT_SIZE> buffer) {
-    const float rate = analyzerState().clockRate;
+char* clockText(std::int16_t clockCode, float clockRate, std::span<char, CLOCK_TEXT_SIZE> buffer) {
+    const float rate = clockRate;
     const float multiplier = periodMultiplier(clockCode);
     if (multiplier == 0.0f || !std::isfinite(rate) || rate < LOWEST_RATE || rate > HIGHEST_RATE) {
         return formatText(buffer, "%s", UNKNOWN_CLOCK_TEXT);
