@@ -37,6 +37,7 @@ RegularFileRead readRegularFile(const std::string& path, std::size_t maxBytes) {
         result.error = errno;
         return result;
     }
+    result.opened = true;
     result.bytes.resize(maxBytes);
     std::size_t length = 0;
     while (length < maxBytes) {

@@ -15,7 +15,8 @@ int openRegularFileForReading(const std::string& path);
 
 struct RegularFileRead {
     bool ok = false;
-    int error = 0;  // errno or NOT_A_REGULAR_FILE when !ok
+    bool opened = false;  // false: refused or not there; true with !ok: the read failed
+    int error = 0;        // errno or NOT_A_REGULAR_FILE when !ok
     std::string bytes;
 };
 
