@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/fs/file_nodes.h"
+#include "support/file_nodes.h"
 #include "support/temp_dir.h"
 
 namespace zap {

@@ -20,7 +20,7 @@
 
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_kind.h"
-#include "platform/fs/file_nodes.h"
+#include "support/file_nodes.h"
 #include "platform/fs/file_size_limit.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -61,23 +61,8 @@ const WriteCase WRITE_CASES[] = {
     {"Socket", Node::Socket, {ReplaceResult::CannotWrite, NOT_A_REGULAR_FILE}, {ReplaceResult::CannotWrite, NOT_A_REGULAR_FILE}},
 };
 
-std::string readWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// What a name is, without following it, and what it holds.
-std::string describe(const fs::path& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return "missing";
-    if (S_ISLNK(info.st_mode)) return "link to " + fs::read_symlink(path).string();
-    if (S_ISREG(info.st_mode)) return "file: " + readWhole(path);
-    if (S_ISDIR(info.st_mode)) return "directory";
-    if (S_ISFIFO(info.st_mode)) return "FIFO";
-    if (S_ISCHR(info.st_mode)) return "character device";
-    if (S_ISSOCK(info.st_mode)) return "socket";
-    return "other";
-}
+std::string readWhole(const fs::path& path) { return testing::readNode(path); }
+std::string describe(const fs::path& path) { return testing::describeNode(path); }
 
 bool isStream(Node node) {
     return node == Node::Fifo || node == Node::LinkToFifo;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/fs/file_kind.h"
-#include "platform/fs/file_nodes.h"
+#include "support/file_nodes.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace zap::testing {
@@ -83,6 +84,24 @@ inline bool makeNode(Node node, const std::filesystem::path& folder, const std::
             return ::symlink(name.c_str(), target.c_str()) == 0 && ::symlink(LINK_TARGET, path.c_str()) == 0;
     }
     return false;
+}
+
+inline std::string readNode(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What a name is, without following it, and what a regular file holds.
+inline std::string describeNode(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return "missing";
+    if (S_ISLNK(info.st_mode)) return "link to " + std::filesystem::read_symlink(path).string();
+    if (S_ISREG(info.st_mode)) return "file: " + readNode(path);
+    if (S_ISDIR(info.st_mode)) return "directory";
+    if (S_ISFIFO(info.st_mode)) return "FIFO";
+    if (S_ISCHR(info.st_mode)) return "character device";
+    if (S_ISSOCK(info.st_mode)) return "socket";
+    return "other";
 }
 
 }  // namespace zap::testing
