@@ -11,9 +11,15 @@ namespace {
 
 constexpr const char* NO_CONFIGURATION = "CAN NOT OPEN CONFIG FILE - USING DEFAULTS - PRESS ANY KEY";
 
-// zapla in the pane after a shell line that prepares its folder.
+// zapla as under WRAPPER_SCRIPT, after a shell line (no single quotes) that
+// prepares its folder or its limits, run by the shell that becomes zapla.
 TmuxSession zaplaAfter(const std::string& preparation) {
-    return TmuxSession("sh -c '" + preparation + "; exec " + zaplaPath().string() + "'");
+    const std::string script = "stty -g > stty-before\n"
+                               "sh -c 'echo $$ > zapla.pid; " + preparation + "; exec \"$0\"' \"$1\"\n"
+                               "echo $? > exit-status\n"
+                               "stty -g > stty-after\n"
+                               "exec sleep 600\n";
+    return TmuxSession("sh ./run.sh " + zaplaPath().string(), 80, 25, {{"run.sh", script}});
 }
 
 std::string listingPage(TmuxSession& session) {
@@ -47,7 +53,7 @@ TEST(UnusualFilesE2ETest, AConfigurationThatIsNoRegularFileIsOneThatCannotBeOpen
         // The defaults' input (LPT1), not address 0.
         EXPECT_NE(session.row(5).find("LPT1"), std::string::npos) << session.capture();
         session.sendKeys({"F10"});
-        EXPECT_EQ(session.waitForExitStatus(), 0);
+        EXPECT_EQ(session.waitForProgramStatus(), 0);
     }
 }
 
@@ -70,7 +76,7 @@ TEST(UnusualFilesE2ETest, OverTheFileSizeLimitASaveFailsAndTheCaptureStays) {
     EXPECT_EQ(listingPage(session), before) << "the capture changed";
     EXPECT_TRUE(session.programFiles().empty()) << session.programFiles().front();
     session.sendKeys({"F10"});
-    EXPECT_EQ(session.waitForExitStatus(), 0);
+    EXPECT_EQ(session.waitForProgramStatus(), 0);
 }
 
 TEST(UnusualFilesE2ETest, OverTheFileSizeLimitTheCalibrationSaysItCannotWrite) {
@@ -86,7 +92,7 @@ TEST(UnusualFilesE2ETest, OverTheFileSizeLimitTheCalibrationSaysItCannotWrite) {
     ASSERT_TRUE(session.waitForText("F10 - exit")) << session.capture();
     EXPECT_TRUE(session.programFiles().empty()) << session.programFiles().front();
     session.sendKeys({"F10"});
-    EXPECT_EQ(session.waitForExitStatus(), 0);
+    EXPECT_EQ(session.waitForProgramStatus(), 0);
 }
 
 TEST(UnusualFilesE2ETest, ANameTypedBeyondAsciiIsEchoedAndSavedAsTyped) {
