@@ -99,11 +99,11 @@ bool namesTheSame(const std::string& a, const std::string& b) {
 }
 
 // An output that would overwrite the input or another output; says which
-// and returns true.
+// and returns true. The input's name is a file's, even when it is "-".
 bool refuseAliasedOutputs(const Arguments& args) {
     for (std::size_t k = 0; k < args.outputs.size(); ++k) {
         const Output& output = args.outputs[k];
-        if (output.path != "-" && namesTheSame(output.path, args.capturePath)) {
+        if (sameFile(nameForComparison(output.path), args.capturePath)) {
             std::fprintf(stderr, "%s: %s %s is the input %s: nothing written\n", TOOL_NAME, output.entry->option,
                          output.path.c_str(), args.capturePath.c_str());
             return true;

@@ -224,6 +224,11 @@ TEST_F(ExportFileKindsTest, OutputsThatAreTheInputOrEachOtherAreRefusedBeforeAny
         EXPECT_EQ(folderListing(), before);
         EXPECT_EQ(dir.read("CAP.DAT"), testing::DataFileFixture().bytes);
     }
+    // Standard output appending to the input.
+    const int raw = std::system(("sh -c 'exec " + EXPORT_TOOL + " CAP.DAT --csv - >> CAP.DAT 2> err.txt'").c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+    EXPECT_EQ(dir.read("err.txt"), "zapla-export: --csv - is the input CAP.DAT: nothing written\n");
+    EXPECT_EQ(dir.read("CAP.DAT"), testing::DataFileFixture().bytes);
     const RunResult apart = runTool("CAP.DAT --vcd out.vcd --csv out.csv");
     EXPECT_EQ(apart.status, 0) << apart.err;
 }

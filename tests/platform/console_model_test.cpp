@@ -152,6 +152,20 @@ TEST_F(ConsoleModelTest, ReadWordKeepsAtMost127BytesAndNoHalfCharacter) {
     }
 }
 
+TEST_F(ConsoleModelTest, ACharacterBeyondAsciiIsOneKeyForTheScreens) {
+    console.type("\xc3\xa9x\xe2\x82\xacy\xa9z\xc3");
+    console.key(KEY_F1);
+    EXPECT_EQ(readKey(), 0x00C3);
+    EXPECT_EQ(readKey(), keyWordForChar('x'));
+    EXPECT_EQ(getChar(), 0xE2);
+    EXPECT_EQ(getChar(), 'y');
+    // Bytes that are no whole character stay keys of their own.
+    EXPECT_EQ(readKey(), 0x00A9);
+    EXPECT_EQ(readKey(), keyWordForChar('z'));
+    EXPECT_EQ(readKey(), 0x00C3);
+    EXPECT_EQ(readKey(), KEY_F1);
+}
+
 TEST_F(ConsoleModelTest, WaitingPastTheScriptEndsTheConsole) {
     EXPECT_THROW(readKey(), ConsoleClosed);
     std::array<char, WORD_BUFFER_SIZE> word{};

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,27 @@ KeyWord waitForKey() {
     }
     presentConsole();
     return *driver().nextKey(true);
+}
+
+// A character typed beyond ASCII comes as one key word per UTF-8 byte.
+// Screens other than the name prompt see it as one key, its first byte:
+// the rest, queued with it, go with it.
+void dropRestOfCharacter(KeyWord first) {
+    if ((first >> 8) != 0) return;
+    const std::size_t length = utf8SequenceLength(static_cast<unsigned char>(first & 0xFF));
+    for (std::size_t i = 1; i < length; ++i) {
+        std::optional<KeyWord> next;
+        if (!polledKeys.empty()) next = polledKeys.front();
+        else if ((next = driver().nextKey(false))) polledKeys.push_back(*next);
+        if (!next || (*next >> 8) != 0 || !isUtf8Continuation(static_cast<unsigned char>(*next & 0xFF))) return;
+        polledKeys.pop_front();
+    }
+}
+
+KeyWord waitForCharacterKey() {
+    const KeyWord key = waitForKey();
+    dropRestOfCharacter(key);
+    return key;
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -140,7 +162,7 @@ private:
 std::string readLine() {
     TypedLine line;
     for (;;) {
-        const KeyWord key = readKey();
+        const KeyWord key = waitForKey();
         const unsigned char c = static_cast<unsigned char>(key & 0xFF);
         if (c == '\r') {
             std::string text = line.finish();
@@ -185,7 +207,7 @@ char* formatText(std::span<char> buffer, const char* format, ...) {
 
 void putChar(char c) { theScreen.write(c); }
 
-KeyWord readKey() { return waitForKey(); }
+KeyWord readKey() { return waitForCharacterKey(); }
 
 int getChar() {
     if (pendingScanCode >= 0) {
@@ -193,7 +215,7 @@ int getChar() {
         pendingScanCode = -1;
         return code;
     }
-    const KeyWord key = waitForKey();
+    const KeyWord key = waitForCharacterKey();
     const int c = key & 0xFF;
     if (c == 0) pendingScanCode = key >> 8;
     return c;
