@@ -83,34 +83,19 @@ const char* readFailure(const DataFileReadResult& result) {
     return "read failed";
 }
 
-// What went to standard output must have arrived.
-int finishStandardOutput() {
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
-    const int error = errno;
-    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", TOOL_NAME, std::strerror(error));
-    return 1;
-}
-
-// "-" is standard output: whatever file that is.
-std::string nameForComparison(const std::string& path) { return path == "-" ? "/dev/stdout" : path; }
-
-bool namesTheSame(const std::string& a, const std::string& b) {
-    return a == b || sameFile(nameForComparison(a), nameForComparison(b));
-}
-
 // An output that would overwrite the input or another output; says which
 // and returns true. The input's name is a file's, even when it is "-".
 bool refuseAliasedOutputs(const Arguments& args) {
     for (std::size_t k = 0; k < args.outputs.size(); ++k) {
         const Output& output = args.outputs[k];
-        if (sameFile(nameForComparison(output.path), args.capturePath)) {
+        if (outputWritesFile(output.path, args.capturePath)) {
             std::fprintf(stderr, "%s: %s %s is the input %s: nothing written\n", TOOL_NAME, output.entry->option,
                          output.path.c_str(), args.capturePath.c_str());
             return true;
         }
         for (std::size_t j = 0; j < k; ++j) {
             const Output& earlier = args.outputs[j];
-            if (namesTheSame(output.path, earlier.path)) {
+            if (sameOutput(output.path, earlier.path)) {
                 std::fprintf(stderr, "%s: %s %s is the same file as %s %s: nothing written\n", TOOL_NAME,
                              output.entry->option, output.path.c_str(), earlier.entry->option, earlier.path.c_str());
                 return true;
@@ -129,11 +114,11 @@ int runExportTool(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             printUsage(stdout);
-            return finishStandardOutput();
+            return finishStandardOutput(TOOL_NAME);
         }
         if (arg == "--version") {
             std::printf("%s %s\n", TOOL_NAME, ZAP_VERSION);
-            return finishStandardOutput();
+            return finishStandardOutput(TOOL_NAME);
         }
         const WriterEntry* writer = findExportWriter(arg);
         const WriterOptionMatch own = findWriterOption(arg);

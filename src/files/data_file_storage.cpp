@@ -26,10 +26,14 @@ DataFileReadResult readDataFile(const std::string& path, Capture& contents) {
     return result;
 }
 
-ReplaceResult writeDataFile(const std::string& path, const Capture& contents) {
+std::string dataFileBytes(const Capture& contents) {
     std::array<std::uint8_t, DATA_FILE_SIZE> image{};
     encodeDataFile(contents, image);
-    return replaceFile(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    return std::string(reinterpret_cast<const char*>(image.data()), image.size());
+}
+
+ReplaceResult writeDataFile(const std::string& path, const Capture& contents) {
+    return replaceFile(path, dataFileBytes(contents));
 }
 
 }  // namespace zap

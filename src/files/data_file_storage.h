@@ -25,6 +25,9 @@ struct DataFileReadResult {
 // when the result is Loaded.
 DataFileReadResult readDataFile(const std::string& path, Capture& contents);
 
+// The bytes of the data file for these contents.
+std::string dataFileBytes(const Capture& contents);
+
 // Replaces path with the encoded contents, whole or not at all.
 ReplaceResult writeDataFile(const std::string& path, const Capture& contents);
 

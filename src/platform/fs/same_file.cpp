@@ -19,7 +19,15 @@ std::filesystem::path normalName(const std::string& path) {
     return error ? absolute.lexically_normal() : name;
 }
 
+std::string nameOfOutput(const std::string& output) { return output == "-" ? "/dev/stdout" : output; }
+
 }  // namespace
+
+bool outputWritesFile(const std::string& output, const std::string& file) { return sameFile(nameOfOutput(output), file); }
+
+bool sameOutput(const std::string& a, const std::string& b) {
+    return a == b || sameFile(nameOfOutput(a), nameOfOutput(b));
+}
 
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat infoA {};

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/fs/file_kind.h"
 
@@ -31,6 +33,13 @@ bool writeIntoStream(const std::string& path, std::string_view bytes) {
     if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
     errno = failure;
     return failure == 0;
+}
+
+int finishStandardOutput(const char* program) {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+    const int error = errno;
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program, std::strerror(error));
+    return 1;
 }
 
 ReplaceResult writeOutput(const std::string& path, std::string_view bytes) {

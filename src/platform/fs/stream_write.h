@@ -17,6 +17,12 @@ bool writeWhole(int fd, std::string_view bytes);
 // EINVAL. False with errno set.
 bool writeIntoStream(const std::string& path, std::string_view bytes);
 
+// What a program printed to standard output (help, version) must have
+// arrived: flushes it; on failure says so on standard error as
+// "program: cannot write to standard output: reason". Returns the exit
+// status, 0 or 1.
+int finishStandardOutput(const char* program);
+
 // One output of a tool: "-" is standard output; FIFOs and character devices
 // are written into as streams; a missing name or a regular file is replaced
 // whole (replaceFile); anything else is refused. On failure errno says why.
