@@ -2,8 +2,10 @@
 // file-size limit, and with a file name typed beyond ASCII.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
 namespace zap::testing {
@@ -93,6 +95,16 @@ TEST(UnusualFilesE2ETest, OverTheFileSizeLimitTheCalibrationSaysItCannotWrite) {
     EXPECT_TRUE(session.programFiles().empty()) << session.programFiles().front();
     session.sendKeys({"F10"});
     EXPECT_EQ(session.waitForProgramStatus(), 0);
+}
+
+TEST(UnusualFilesE2ETest, OverTheFileSizeLimitTheCaptureCommandExitsOneWithAMessage) {
+    TempDir dir;
+    const CommandResult result = runCommand({"sh", "-c", "ulimit -f 8; exec \"$0\" capture --input simulator --timeout 5 -o cap.dat",
+                                             zaplaPath().string()});
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_NE(result.output.find("zapla: cap.dat: cannot write: File too large\n"), std::string::npos) << result.output;
+    EXPECT_FALSE(dir.exists("cap.dat"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(UnusualFilesE2ETest, ANameTypedBeyondAsciiIsEchoedAndSavedAsTyped) {
