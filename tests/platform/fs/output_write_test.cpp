@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_kind.h"
@@ -88,14 +88,30 @@ std::string writeCase(const WriteCase& c, const fs::path& folder, bool throughOu
         const std::string before = describe(path);
         const std::string targetBefore = describe(folder / testing::LINK_TARGET);
         const Outcome expected = throughOutput ? c.output : c.replace;
+        // The FIFO's reader is a process: this child may start no thread
+        // once the test program has several (ThreadSanitizer).
         std::string received;
-        std::thread reader;
-        if (isStream(c.node) && expected.result == ReplaceResult::Replaced)
-            reader = std::thread([&] { received = readWhole(fifo); });
+        int fromReader[2] = {-1, -1};
+        pid_t reader = -1;
+        if (isStream(c.node) && expected.result == ReplaceResult::Replaced) {
+            if (::pipe(fromReader) != 0) return "pipe failed";
+            reader = ::fork();
+            if (reader == 0) {
+                const std::string got = readWhole(fifo);
+                ::_exit(::write(fromReader[1], got.data(), got.size()) == static_cast<ssize_t>(got.size()) ? 0 : 1);
+            }
+            ::close(fromReader[1]);
+        }
         errno = 0;
         const ReplaceResult result = throughOutput ? writeOutput(path.string(), NEW_CONTENTS) : replaceFile(path.string(), NEW_CONTENTS);
         const int error = errno;
-        if (reader.joinable()) reader.join();
+        if (reader > 0) {
+            char buffer[256];
+            ssize_t n;
+            while ((n = ::read(fromReader[0], buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+            ::close(fromReader[0]);
+            ::waitpid(reader, nullptr, 0);
+        }
 
         std::string report;
         const std::string got = resultText(result, result == ReplaceResult::Replaced ? 0 : error);
