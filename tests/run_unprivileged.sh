@@ -10,8 +10,17 @@ if [ "$(id -u)" != 0 ]; then
 fi
 as_nobody="setpriv --reuid=nobody --regid=nogroup --clear-groups"
 if ! $as_nobody test -x "$program"; then
-    echo "nobody cannot run $program: build in a directory that others may enter" >&2
-    exit 1
+    # The build folder is out of nobody's reach (a checkout under /root, say):
+    # run copies of the programs from a folder nobody can enter.
+    build=$(dirname "$program")
+    copies=$(mktemp -d /tmp/zap-unprivileged.XXXXXX)
+    trap 'rm -rf "$copies"' EXIT
+    chmod 755 "$copies"
+    for built in "$program" "$build/zapla" "$build/zapla-export"; do
+        [ -e "$built" ] && cp "$built" "$copies/"
+    done
+    program=$copies/$(basename "$program")
+    export ZAP_TEST_BINARY_DIR="$copies"
 fi
 cd /tmp
-exec $as_nobody env HOME=/tmp "$program" --gtest_filter="$filter"
+$as_nobody env HOME=/tmp "$program" --gtest_filter="$filter"

@@ -14,6 +14,7 @@
 #include "files/data_file_fixture.h"
 #include "support/file_nodes.h"
 #include "support/temp_dir.h"
+#include "support/binary_dir.h"
 
 namespace zap {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Node;
 
-const std::string EXPORT_TOOL = std::string(ZAP_BINARY_DIR) + "/zapla-export";
+const std::string EXPORT_TOOL = zap::testing::binaryDir() + "/zapla-export";
 
 struct RunResult {
     int status = -1;  // exit status, 128 + signal when killed, 124 when it hung
