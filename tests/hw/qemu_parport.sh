@@ -4,7 +4,8 @@
 # drivers and this build's zapla, once per case:
 #   1 lpt1   QEMU's port model at 0x378 reads 0xd8: LPT1 finds parport0 and
 #            captures that byte through the status-line mapping; as a user
-#            without access the reason is named, with group lp it works.
+#            without access, or without ppdev, the reason is named; as a
+#            user in group lp it works.
 #   2 two    ports at 0x378 and 0x278, which Linux names parport1 and
 #            parport0: LPT1 must read parport1, LPT2 parport0.
 #   3 none   no port: the simulator, named with the reason, still captures.
@@ -193,6 +194,9 @@ chmod 0660 /dev/parport0
 sed -i 's/^lp:x:7:\$/lp:x:7:zap/' /etc/group
 step group su zap -c "zapla capture --input lpt1 --trigger 'XXXX XXXX' --clock 1 --timeout 20 -o group.dat"
 send group /tmp/group.dat
+rmmod ppdev
+step nodevice zapla capture --input lpt1 --trigger 'XXXX XXXX' --clock 1 --timeout 20 -o nodevice.dat
+insmod /lib/modules/ppdev.ko
 [ -x /bin/bench_parport_status_reads ] && step reads bench_parport_status_reads lpt1 2
 EOF
 boot lpt1 -parallel null
@@ -287,6 +291,11 @@ fi
 if expect_step lpt1 group 0; then
     expect_message lpt1 group /dev/parport0
     expect_constant lpt1 group "$(word_for 0xd8)"
+fi
+if [ -n "$(exit_of lpt1 nodevice)" ]; then
+    expect_message lpt1 nodevice "/dev/parport0: no device node"
+else
+    fail "lpt1: the step without ppdev loaded never ran"
 fi
 
 # 2: two ports, named in the other order.
