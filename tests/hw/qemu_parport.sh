@@ -97,6 +97,8 @@ fi
 
 # --- the initramfs: busybox, modules, zapla and what it links -------------
 
+# A run killed earlier may have left a port mounted.
+for mount in "$runs"/*/mnt; do fusermount3 -u -q "$mount" 2>/dev/null || true; done
 rm -rf "$runs"
 mkdir -p "$runs"
 root=$runs/root
@@ -248,6 +250,58 @@ csv_of() {
     [ -s "$file" ] && "$bin/zapla-export" "$file" --csv "$file.csv" >/dev/null 2>&1 && cat "$file.csv"
 }
 
+# The simulator's SPI word from the trigger on, and chip select around it.
+spi_from_trigger() {
+    awk -F, 'NR > 1 {
+        clock = $2; sck = $5; mosi = $6; cs = $7
+        if (clock == -1) before = cs
+        if (clock == 0) at = cs
+        if (clock >= 0 && !done) {
+            if (cs == 1) done = 1
+            else if (clock > 0 && last == 0 && sck == 1) { word = word * 2 + mosi; bits++ }
+        }
+        last = sck
+    } END { printf "cs %s>%s bits %d word %04x", before, at, bits, word }'
+}
+
+# sequence_verdict WORDS: "ok ..." when the capture runs through the steps
+# in order with the trigger where the named step starts, else what is wrong.
+sequence_verdict() {
+    awk -F, -v words="$1" -v trigger="$driven_trigger_step" -v step_ms="$driven_step_ms" '
+    BEGIN { n = split(words, w, " "); for (i = 1; i <= n; i++) place[w[i]] = i - 1 }
+    NR == 2 { period = $3 }
+    NR == 3 { period = $3 - period }
+    NR > 1 {
+        if ($2 == -1) before = $4
+        if ($2 == 0) at = $4
+        if (runs == 0 || $4 != value[runs]) { runs++; value[runs] = $4; length_of[runs] = 0 }
+        length_of[runs]++
+    }
+    END {
+        # The first and last runs are cut by the capture; the rest are
+        # whole steps, each the one after the one before.
+        for (r = 2; r < runs; r++) {
+            if (!(value[r] in place)) { print "sample " value[r] " is no step of the sequence"; exit }
+            if (r > 2 && place[value[r]] != (place[value[r - 1]] + 1) % n) {
+                print "step " value[r] " follows " value[r - 1]; exit
+            }
+            steps++; lengths[steps] = length_of[r]
+        }
+        if (steps < 2 * n) { print "only " steps " whole steps captured"; exit }
+        if (at != w[trigger + 1] || before != w[trigger]) {
+            print "trigger on " before ">" at ", expected " w[trigger] ">" w[trigger + 1]; exit
+        }
+        for (i = 2; i <= steps; i++)
+            for (j = i; j > 1 && lengths[j - 1] > lengths[j]; j--) { t = lengths[j]; lengths[j] = lengths[j - 1]; lengths[j - 1] = t }
+        median = lengths[int((steps + 1) / 2)]
+        expected = step_ms / period
+        if (median < 0.6 * expected || median > 1.6 * expected) {
+            printf "steps last %d samples, expected about %.0f\n", median, expected; exit
+        }
+        printf "ok %d steps, %d samples each (%.0f expected)\n", steps, median, expected
+    }'
+}
+
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -312,16 +366,7 @@ fi
 if expect_step none sim 0; then
     expect_message none sim "simulator"
     expect_message none sim "no LPT1 port"
-    spi=$(csv_of none sim | awk -F, 'NR > 1 {
-            clock = $2; sck = $5; mosi = $6; cs = $7
-            if (clock == -1) before = cs
-            if (clock == 0) at = cs
-            if (clock >= 0 && !done) {
-                if (cs == 1) done = 1
-                else if (clock > 0 && last == 0 && sck == 1) { word = word * 2 + mosi; bits++ }
-            }
-            last = sck
-        } END { printf "cs %s>%s bits %d word %04x", before, at, bits, word }')
+    spi=$(csv_of none sim | spi_from_trigger)
     [ "$spi" = "cs 1>0 bits 16 word 5ac3" ] ||
         fail "none: the simulator capture is not its SPI transfer 5A C3 at the trigger ($spi)"
 fi
@@ -330,40 +375,7 @@ fi
 if expect_step driven driven 0; then
     words=""
     for word in "${driven_words[@]}"; do words+="$(printf '%04x' "$word") "; done
-    verdict=$(csv_of driven driven | awk -F, -v words="$words" -v trigger="$driven_trigger_step" \
-        -v step_ms="$driven_step_ms" '
-        BEGIN { n = split(words, w, " "); for (i = 1; i <= n; i++) place[w[i]] = i - 1 }
-        NR == 2 { period = $3 }
-        NR == 3 { period = $3 - period }
-        NR > 1 {
-            if ($2 == -1) before = $4
-            if ($2 == 0) at = $4
-            if (runs == 0 || $4 != value[runs]) { runs++; value[runs] = $4; length_of[runs] = 0 }
-            length_of[runs]++
-        }
-        END {
-            # The first and last runs are cut by the capture; the rest are
-            # whole steps, each the one after the one before.
-            for (r = 2; r < runs; r++) {
-                if (!(value[r] in place)) { print "sample " value[r] " is no step of the sequence"; exit }
-                if (r > 2 && place[value[r]] != (place[value[r - 1]] + 1) % n) {
-                    print "step " value[r] " follows " value[r - 1]; exit
-                }
-                steps++; lengths[steps] = length_of[r]
-            }
-            if (steps < 2 * n) { print "only " steps " whole steps captured"; exit }
-            if (at != w[trigger + 1] || before != w[trigger]) {
-                print "trigger on " before ">" at ", expected " w[trigger] ">" w[trigger + 1]; exit
-            }
-            for (i = 2; i <= steps; i++)
-                for (j = i; j > 1 && lengths[j - 1] > lengths[j]; j--) { t = lengths[j]; lengths[j] = lengths[j - 1]; lengths[j - 1] = t }
-            median = lengths[int((steps + 1) / 2)]
-            expected = step_ms / period
-            if (median < 0.6 * expected || median > 1.6 * expected) {
-                printf "steps last %d samples, expected about %.0f\n", median, expected; exit
-            }
-            printf "ok %d steps, %d samples each (%.0f expected)\n", steps, median, expected
-        }')
+    verdict=$(csv_of driven driven | sequence_verdict "$words")
     case $verdict in
         ok*) echo "driven: ${verdict#ok }" ;;
         *) fail "driven: ${verdict:-no capture}" ;;
