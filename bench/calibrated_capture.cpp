@@ -10,7 +10,7 @@
 #include "acquire/acquisition.h"
 #include "acquire/calibration.h"
 #include "model/analyzer_state.h"
-#include "platform/console/scripted_console.h"
+#include "support/scripted_console.h"
 #include "platform/pc/pc.h"
 
 namespace {
@@ -25,7 +25,7 @@ void capture(const char* what, std::uint16_t pattern, std::uint16_t dontCare) {
     }
     const double seconds = static_cast<double>(zap::monotonicNanoseconds() - start) / 1e9;
     std::printf("  %-28s count %5u: %6u late of %5d stored, %.3f s\n", what, zap::analyzerState().timerDivisor,
-                zap::lateTimerDeliveries(), 8190 - zap::analyzerState().firstIndex + 1, seconds);
+                zap::lateTimerDeliveries(), 8190 - zap::analyzerState().capture.firstIndex + 1, seconds);
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     char folder[] = "/tmp/zap-calibration-XXXXXX";
     if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return 1;
     zap::AnalyzerState& s = zap::analyzerState();
-    s.clockSelect = 7;
+    s.capture.clockSelect = 7;
     zap::startPc();
     std::printf("%s\n", zap::describeInput(zap::LPT1_STATUS_ADDRESS).c_str());
 

@@ -105,7 +105,6 @@ void measureRaiseInterrupt() {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-    zap::useRealPorts();
     std::printf("%s\n", zap::describeInput(zap::LPT1_STATUS_ADDRESS).c_str());
     zap::startPc();
     measureIdle(1.0);

@@ -3,10 +3,14 @@
 #include <chrono>
 #include <thread>
 
+#include "acquire/sampler_state.h"
 #include "acquire/sampling_handler.h"
+#include "acquire/trigger.h"
+#include "model/analyzer_state.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
-#include "settings/setting_texts.h"
+#include "platform/pc/scoped_handler.h"
+#include "model/setting_texts.h"
 
 namespace zap {
 
@@ -16,7 +20,7 @@ namespace {
 // timer thread, and a key or the end of the capture is seen within it.
 constexpr auto WAIT_POLL_PAUSE = std::chrono::microseconds(500);
 
-void waitForCaptureOrKey(const AnalyzerState& s) {
+void waitForCaptureOrKey(const SamplerState& s) {
     for (;;) {
         if (s.capturing.load(std::memory_order_acquire) == 0) return;
         if (keyReady()) {
@@ -38,8 +42,10 @@ void unrollRing(std::span<const std::uint8_t, RING_SIZE> ring, std::uint16_t rin
 }
 
 void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t clockCode) {
-    AnalyzerState& s = analyzerState();
-    const std::uint32_t count = timerCountFor(s.timerDivisor, clockCode);
+    AnalyzerState& state = analyzerState();
+    Capture& capture = state.capture;
+    SamplerState& s = samplerState();
+    const std::uint32_t count = timerCountFor(state.timerDivisor, clockCode);
     if (count > LARGEST_TIMER_COUNT) {
         // The low 16 bits would program a faster rate than the screens show.
         clearScreen();
@@ -51,39 +57,26 @@ void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t 
     clearScreen();
     // The timer runs from timerDivisor, so the rate figures must say so too,
     // whatever a data-file load or a calibration left in them.
-    s.clockRate = clockRateForDivisor(s.timerDivisor);
-    recomputeSamplePeriod();
+    capture.clockRate = clockRateForDivisor(state.timerDivisor);
+    updateSamplePeriod(capture);
     std::array<char, CLOCK_TEXT_SIZE> clock{};
     std::array<char, TRIGGER_TEXT_SIZE> trigger{};
     printFormatted("\nACQUIRING DATA with TRIGGER - %s  and CLOCK - %s\n", triggerText(pattern, dontCare, trigger),
-                   clockText(clockCode, clock));
+                   clockText(clockCode, capture.clockRate, clock));
 
-    const InterruptHandler savedTimerHandler = getVector(TIMER_VECTOR);
-    const std::uint8_t mask = triggerMaskByteFor(dontCare);
-    s.triggerValueByte.store(triggerValueByteFor(pattern, mask), std::memory_order_relaxed);
-    s.triggerMaskByte.store(mask, std::memory_order_relaxed);
+    const TriggerBytes triggerBytes = triggerBytesFor(triggerConditionsFor(pattern, dontCare));
+    s.triggerValueByte.store(triggerBytes.value, std::memory_order_relaxed);
+    s.triggerMaskByte.store(triggerBytes.mask, std::memory_order_relaxed);
     s.triggered.store(0, std::memory_order_relaxed);
     s.postTriggerCount.store(POST_TRIGGER_SAMPLES, std::memory_order_relaxed);
     s.ringIndex.store(0, std::memory_order_relaxed);
     s.ringWrapped.store(0, std::memory_order_relaxed);
-    const auto timerCount = static_cast<std::uint16_t>(count & 0xFFFF);
-    setVector(TIMER_VECTOR, samplingHandler);
-    setTimerCount(timerCount);
-    s.capturing.store(1, std::memory_order_release);
-
-    try {
+    {
+        const ScopedHandler sampling(TIMER_VECTOR, samplingHandler, static_cast<std::uint16_t>(count & 0xFFFF));
+        s.capturing.store(1, std::memory_order_release);
         waitForCaptureOrKey(s);
-    } catch (...) {
-        // The terminal went away mid-capture: the timer and its vector go
-        // back before the program ends.
-        restoreTickRate();
-        setVector(TIMER_VECTOR, savedTimerHandler);
-        throw;
+        printFormatted("ACQUISITION COMPLETE LOADING DATA\n");
     }
-
-    printFormatted("ACQUISITION COMPLETE LOADING DATA\n");
-    restoreTickRate();
-    setVector(TIMER_VECTOR, savedTimerHandler);
     const std::uint32_t late = lateTimerDeliveries();
 
     // The handler is gone: the ring is stable.
@@ -91,9 +84,9 @@ void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t 
     for (std::size_t i = 0; i < ring.size(); ++i) ring[i] = s.ring[i].load(std::memory_order_relaxed);
     const std::uint16_t ringIndex = s.ringIndex.load(std::memory_order_relaxed);
     const bool wrapped = s.ringWrapped.load(std::memory_order_relaxed) != 0;
-    s.firstIndex = firstIndexAfterCapture(ringIndex, wrapped);
-    s.lastIndex = LAST_INDEX_AFTER_CAPTURE;
-    unrollRing(ring, ringIndex, s.samples);
+    capture.firstIndex = firstIndexAfterCapture(ringIndex, wrapped);
+    capture.lastIndex = LAST_INDEX_AFTER_CAPTURE;
+    unrollRing(ring, ringIndex, capture.samples);
 
     if (late != 0) {
         printFormatted("%u SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY\n", static_cast<unsigned>(late));

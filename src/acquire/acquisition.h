@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "model/analyzer_state.h"
+#include "model/capture.h"
 
 namespace zap {
 
@@ -24,15 +24,6 @@ constexpr std::uint32_t timerCountFor(std::uint16_t timerDivisor, int clockCode)
     return static_cast<std::uint32_t>(timerDivisor) * countMultiplier(clockCode);
 }
 
-// The trigger in raw status-register form: channel j is bit j + 3, and
-// channel 4's level reads inverted in bit 7.
-constexpr std::uint8_t triggerMaskByteFor(std::uint16_t dontCare) {
-    return static_cast<std::uint8_t>(((~dontCare) & 0x1F) << 3);
-}
-constexpr std::uint8_t triggerValueByteFor(std::uint16_t pattern, std::uint8_t maskByte) {
-    return static_cast<std::uint8_t>((static_cast<std::uint8_t>(pattern << 3) ^ 0x80) & maskByte);
-}
-
 // Channels 0-4 of one status byte as a sample word, channel 4 turned back.
 constexpr std::uint16_t sampleWordFor(std::uint8_t statusByte) {
     return static_cast<std::uint16_t>(((statusByte >> 3) & 0x1F) ^ 0x10);
@@ -50,7 +41,8 @@ inline constexpr std::int16_t LAST_INDEX_AFTER_CAPTURE = 0x1FFE;
 void unrollRing(std::span<const std::uint8_t, RING_SIZE> ring, std::uint16_t ringIndex,
                 std::span<std::uint16_t, RING_SIZE> samples);
 
-// F4: capture with this trigger at this clock code.
+// F4: capture with this trigger at this clock code, at the state's timer
+// count, into the state's capture.
 void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t clockCode);
 
 }  // namespace zap

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "acquire/sampler_state.h"
 #include "acquire/sampling_handler.h"
 #include "model/analyzer_state.h"
 #include "model/configuration_file.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/scoped_handler.h"
 
 namespace zap {
 
@@ -39,17 +41,32 @@ std::uint16_t calibratedTimerDivisor(double costCounts) {
     return static_cast<std::uint16_t>(k + CALIBRATION_MARGIN);
 }
 
+void writeConfiguration() {
+    const AnalyzerState& s = analyzerState();
+    if (!writeConfigurationFile(CONFIG_FILE_NAME, s.portAddress, s.timerDivisor)) {
+        clearScreen();
+        printFormatted("CAN NOT OPEN CONFIG FILE - PRESS ANY KEY\n");
+        getChar();
+        return;
+    }
+    printFormatted("complete - press any key\n");
+    getChar();
+}
+
 void runCalibration() {
-    AnalyzerState& s = analyzerState();
+    AnalyzerState& state = analyzerState();
+    SamplerState& s = samplerState();
     // The loops are delimited by the BIOS tick, which the timer thread drives.
     startPc();
     printFormatted("Select port LPT1 or LPT2 (1/2) :");
     int choice = 0;
     while (choice != '1' && choice != '2') choice = getChar();
-    s.portAddress.store(choice == '1' ? LPT1_STATUS_ADDRESS : LPT2_STATUS_ADDRESS, std::memory_order_relaxed);
+    const std::uint16_t address = choice == '1' ? LPT1_STATUS_ADDRESS : LPT2_STATUS_ADDRESS;
+    // The port is found and opened here, not in the first measured read.
+    selectStatusPort(address);
+    state.portAddress.store(address, std::memory_order_relaxed);
 
-    const InterruptHandler savedHandler = getVector(CALIBRATION_VECTOR);
-    setVector(CALIBRATION_VECTOR, samplingHandler);
+    ScopedHandler measured(CALIBRATION_VECTOR, samplingHandler);
 
     // Both loops do the same bookkeeping, so the difference of their pass
     // times is the invocation alone. Storing 0xFFFF on every pass keeps every
@@ -75,10 +92,10 @@ void runCalibration() {
         raiseInterrupt(CALIBRATION_VECTOR);
     }
 
-    setVector(CALIBRATION_VECTOR, savedHandler);
+    measured.release();
 
-    s.timerDivisor = calibratedTimerDivisor(invocationCostCounts(plainPasses, handlerPasses));
-    s.clockRate = clockRateForDivisor(s.timerDivisor);
+    state.timerDivisor = calibratedTimerDivisor(invocationCostCounts(plainPasses, handlerPasses));
+    state.capture.clockRate = clockRateForDivisor(state.timerDivisor);
     writeConfiguration();
 }
 

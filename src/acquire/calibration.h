@@ -15,6 +15,10 @@ double invocationCostCounts(std::uint32_t plainPasses, std::uint32_t handlerPass
 // The cost rounded up, plus CALIBRATION_MARGIN, in 16 bits.
 std::uint16_t calibratedTimerDivisor(double costCounts);
 
+// Writes the state's input and timer count to ZOZUZADA.CFG and reports on
+// the screen.
+void writeConfiguration();
+
 // F8: choose LPT1 or LPT2, measure, write the configuration.
 void runCalibration();
 

@@ -4,6 +4,7 @@
 #include "acquire/acquisition.h"
 #include "acquire/calibration.h"
 #include "app/main_menu.h"
+#include "model/analyzer_state.h"
 #include "files/file_menu.h"
 #include "platform/console/terminal_console.h"
 #include "platform/pc/pc.h"
@@ -45,14 +46,14 @@ int main(int argc, char** argv) {
     zap::MenuActions actions;
     actions.runAcquisition = zap::runAcquisition;
     actions.runCalibration = zap::runCalibration;
-    actions.editTrigger = zap::editTrigger;
-    actions.selectClock = zap::selectClock;
-    actions.showStateListing = zap::showStateListing;
-    actions.showTimingDiagram = zap::showTimingDiagram;
-    actions.fileMenu = zap::fileMenu;
+    actions.editTrigger = [] { zap::editTrigger(zap::analyzerState().capture); };
+    actions.selectClock = [] { zap::selectClock(zap::analyzerState().capture); };
+    actions.showStateListing = [] { zap::showStateListing(zap::analyzerState().capture); };
+    actions.showTimingDiagram = [] { zap::showTimingDiagram(zap::analyzerState().capture); };
+    actions.fileMenu = [] { zap::fileMenu(zap::analyzerState().capture); };
 
     return zap::runTerminalProgram([&] {
         zap::startPc();
-        zap::runMainMenu(actions);
+        return zap::runMainMenu(actions);
     });
 }

@@ -1,31 +1,17 @@
 #include "app/main_menu.h"
 
 #include <array>
-#include <cstdlib>
 
 #include "model/analyzer_state.h"
-#include "model/configuration_file.h"
+#include "app/start_up.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
-#include "settings/setting_texts.h"
+#include "model/setting_texts.h"
 
 namespace zap {
 
 namespace {
 constexpr const char* MAKER_LINE = "Copyright (c) 2026 the ZAP developers";
-}
-
-void startUp() {
-    AnalyzerState& s = analyzerState();
-    s.triggerDontCare = 0x00FF;
-    s.triggerPattern = 0x00FF;
-    s.triggerHoldClocks = 1;
-    s.clockSelect = 7;
-    for (int i = 0; i < RING_SIZE; ++i) s.samples[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>((i / 2) & 0x1F);
-    s.firstIndex = 1;
-    s.lastIndex = 8191;
-    readConfiguration();
-    recomputeSamplePeriod();
 }
 
 void drawMainMenu() {
@@ -36,9 +22,9 @@ void drawMainMenu() {
     printFormatted("\t\t\t%s\n\n", describeInput(s.portAddress).c_str());
     std::array<char, CLOCK_TEXT_SIZE> text{};
     printFormatted("\t\t\tF1  - trigger %s\n",
-                   triggerText(s.triggerPattern, s.triggerDontCare, std::span<char, TRIGGER_TEXT_SIZE>(text.data(), TRIGGER_TEXT_SIZE)));
-    printFormatted("\t\t\tF2  - trigger valid for %d clock(s)\n", s.triggerHoldClocks);
-    printFormatted("\t\t\tF3  - clock %s\n", clockText(s.clockSelect, text));
+                   triggerText(s.capture.triggerPattern, s.capture.triggerDontCare, std::span<char, TRIGGER_TEXT_SIZE>(text.data(), TRIGGER_TEXT_SIZE)));
+    printFormatted("\t\t\tF2  - trigger valid for %d clock(s)\n", s.capture.triggerHoldClocks);
+    printFormatted("\t\t\tF3  - clock %s\n", clockText(s.capture.clockSelect, s.capture.clockRate, text));
     printFormatted("\t\t\tF4  - acquire\n");
     printFormatted("\t\t\tF5  - state\n");
     printFormatted("\t\t\tF6  - timing\n");
@@ -62,7 +48,7 @@ int runMenuLoop(const MenuActions& actions) {
             case KEY_F3: run(actions.selectClock); break;
             case KEY_F4:
                 if (actions.runAcquisition != nullptr)
-                    actions.runAcquisition(s.triggerPattern, s.triggerDontCare, s.clockSelect);
+                    actions.runAcquisition(s.capture.triggerPattern, s.capture.triggerDontCare, s.capture.clockSelect);
                 break;
             case KEY_F5: run(actions.showStateListing); break;
             case KEY_F6: run(actions.showTimingDiagram); break;
@@ -75,9 +61,9 @@ int runMenuLoop(const MenuActions& actions) {
     }
 }
 
-void runMainMenu(const MenuActions& actions) {
+int runMainMenu(const MenuActions& actions) {
     startUp();
-    std::exit(runMenuLoop(actions));
+    return runMenuLoop(actions);
 }
 
 void showInfoScreen() {

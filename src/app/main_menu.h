@@ -16,13 +16,11 @@ struct MenuActions {
     void (*runCalibration)() = nullptr;
 };
 
-// Start-up values, the test pattern, the configuration and the sample period.
-void startUp();
 void drawMainMenu();
 // Draws the menu and runs the keys' screens until F10; returns the exit code.
 int runMenuLoop(const MenuActions& actions);
-// startUp, then the menu loop; ends the process on F10.
-[[noreturn]] void runMainMenu(const MenuActions& actions);
+// startUp, then the menu loop; returns the exit code on F10.
+int runMainMenu(const MenuActions& actions);
 
 void showInfoScreen();
 

@@ -4,13 +4,13 @@
 
 namespace zap {
 
-bool CsvWriter::write(const ExportCapture& capture, std::string& out, std::string&) const {
-    const DataFileContents& c = capture.contents;
+bool CsvWriter::write(const Capture& capture, std::string& out, std::string&) const {
+    const Capture& c = capture;
     out += "index,clock,time_ms,data,ch0,ch1,ch2,ch3,ch4\n";
     for (int i = c.firstIndex; i <= c.lastIndex; ++i) {
         const std::uint16_t word = c.samples[static_cast<std::size_t>(i)];
-        const int clock = i - TRIGGER_INDEX;
-        const double timeMs = static_cast<double>(clock) * static_cast<double>(capture.samplePeriod) / 1000.0;
+        const std::int16_t clock = sampleClock(i);
+        const double timeMs = sampleTime(clock, capture.samplePeriod);
         char row[96];
         std::snprintf(row, sizeof row, "%d,%d,%.3f,%04x,%d,%d,%d,%d,%d\n", i, clock, timeMs, word, word & 1, (word >> 1) & 1,
                       (word >> 2) & 1, (word >> 3) & 1, (word >> 4) & 1);

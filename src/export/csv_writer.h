@@ -9,7 +9,7 @@ namespace zap {
 class CsvWriter : public ExportWriter {
 public:
     const char* name() const override { return "csv"; }
-    bool write(const ExportCapture& capture, std::string& out, std::string& error) const override;
+    bool write(const Capture& capture, std::string& out, std::string& error) const override;
 };
 
 }  // namespace zap

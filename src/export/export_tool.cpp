@@ -10,9 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/csv_writer.h"
-#include "export/png_export.h"
-#include "export/vcd_writer.h"
+#include "export/writer_registry.h"
 #include "files/data_file_storage.h"
 
 namespace zap {
@@ -22,31 +20,45 @@ namespace {
 constexpr const char* TOOL_NAME = "zapla-export";
 
 void printUsage(std::FILE* out) {
+    std::string synopsis;
+    std::string lines;
+    const auto addLine = [&lines](const char* option, const char* kind, const char* help) {
+        char name[32];
+        std::snprintf(name, sizeof name, kind != nullptr ? "%s %s" : "%s", option, kind);
+        char line[160];
+        std::snprintf(line, sizeof line, "  %-14s%s\n", name, help);
+        lines += line;
+    };
+    for (const WriterEntry& writer : exportWriters()) {
+        synopsis += std::string(" [") + writer.option + " " + writer.fileKind;
+        addLine(writer.option, writer.fileKind, writer.help);
+        for (const WriterOption& own : writer.options) {
+            synopsis += std::string(" [") + own.option + (own.valueKind != nullptr ? std::string(" ") + own.valueKind : "") + "]";
+        }
+        synopsis += "]";
+    }
+    for (const WriterEntry& writer : exportWriters())
+        for (const WriterOption& own : writer.options) addLine(own.option, own.valueKind, own.help);
     std::fprintf(out,
-                 "usage: %s CAPTURE.DAT [--vcd FILE] [--csv FILE] [--png FILE [--at INDEX] [--invert]]\n"
+                 "usage: %s CAPTURE.DAT%s\n"
                  "       %s --help | --version\n"
                  "\n"
                  "Writes the capture in a ZAP data file in other formats; give at least one.\n"
-                 "  --vcd FILE    value change dump of ch0..ch4 over the valid samples\n"
-                 "  --csv FILE    one row a sample: index, clock, time in ms, data, ch0..ch4\n"
-                 "  --png FILE    the 640x200 timing view, around the trigger\n"
-                 "  --at INDEX    the timing view's left sample index (0..8191) instead\n"
-                 "  --invert      white traces on black, as on the screen\n"
+                 "%s"
                  "Existing output files are replaced whole, or left as they were on failure.\n",
-                 TOOL_NAME, TOOL_NAME);
+                 TOOL_NAME, synopsis.c_str(), TOOL_NAME, lines.c_str());
 }
 
 struct Output {
-    std::unique_ptr<ExportWriter> writer;
+    const WriterEntry* entry = nullptr;
     std::string path;
 };
 
 struct Arguments {
     std::string capturePath;
     std::vector<Output> outputs;
-    std::optional<int> pngPath;  // index into outputs
-    std::optional<int> at;
-    bool invert = false;
+    WriterOptions writerOptions;
+    std::vector<const WriterEntry*> optionOwners;  // writers whose own options were given
 };
 
 int usageError(const char* format, const char* what) {
@@ -55,14 +67,6 @@ int usageError(const char* format, const char* what) {
     std::fprintf(stderr, "\n");
     printUsage(stderr);
     return 2;
-}
-
-std::optional<int> parseIndex(const char* text) {
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value < 0 || value >= RING_SIZE) return std::nullopt;
-    return static_cast<int>(value);
 }
 
 const char* readFailure(const DataFileReadResult& result) {
@@ -90,25 +94,22 @@ int runExportTool(int argc, char** argv) {
             std::printf("%s %s\n", TOOL_NAME, ZAP_VERSION);
             return 0;
         }
-        const bool takesValue = arg == "--vcd" || arg == "--csv" || arg == "--png" || arg == "--at";
-        if (takesValue || arg == "--invert") {
+        const WriterEntry* writer = findExportWriter(arg);
+        const WriterOptionMatch own = findWriterOption(arg);
+        if (writer != nullptr || own.option != nullptr) {
             for (const std::string& s : seen)
                 if (s == arg) return usageError("%s given twice", argv[i]);
             seen.emplace_back(arg);
         }
+        const bool takesValue = writer != nullptr || (own.option != nullptr && own.option->valueKind != nullptr);
         if (takesValue && i + 1 >= argc) return usageError("%s needs a value", argv[i]);
-        if (arg == "--vcd") {
-            args.outputs.push_back({std::make_unique<VcdWriter>(), argv[++i]});
-        } else if (arg == "--csv") {
-            args.outputs.push_back({std::make_unique<CsvWriter>(), argv[++i]});
-        } else if (arg == "--png") {
-            args.pngPath = static_cast<int>(args.outputs.size());
-            args.outputs.push_back({nullptr, argv[++i]});
-        } else if (arg == "--at") {
-            args.at = parseIndex(argv[++i]);
-            if (!args.at) return usageError("--at takes a sample index 0..8191, not '%s'", argv[i]);
-        } else if (arg == "--invert") {
-            args.invert = true;
+        if (writer != nullptr) {
+            args.outputs.push_back({writer, argv[++i]});
+        } else if (own.option != nullptr) {
+            const char* value = own.option->valueKind != nullptr ? argv[++i] : nullptr;
+            const char* complaint = "";
+            if (!own.option->apply(args.writerOptions, value, complaint)) return usageError(complaint, value);
+            args.optionOwners.push_back(own.writer);
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usageError("unknown option '%s'", argv[i]);
         } else if (!args.capturePath.empty()) {
@@ -119,10 +120,15 @@ int runExportTool(int argc, char** argv) {
     }
     if (args.capturePath.empty()) return usageError("%s", "no data file given");
     if (args.outputs.empty()) return usageError("%s", "no output asked for (--vcd, --csv or --png)");
-    if ((args.at || args.invert) && !args.pngPath) return usageError("%s", "--at and --invert go with --png");
-    if (args.pngPath) args.outputs[static_cast<std::size_t>(*args.pngPath)].writer = makePngExport(args.at, args.invert);
+    for (const WriterEntry* owner : args.optionOwners) {
+        bool present = false;
+        for (const Output& output : args.outputs) present = present || output.entry == owner;
+        if (!present) return usageError("%s", owner->optionsWithoutWriter);
+    }
+    std::vector<std::unique_ptr<ExportWriter>> writers;
+    for (const Output& output : args.outputs) writers.push_back(output.entry->make(args.writerOptions));
 
-    DataFileContents contents;
+    Capture contents;
     const DataFileReadResult read = readDataFile(args.capturePath, contents);
     if (read.status != DataFileReadStatus::Loaded) {
         const char* reason = readFailure(read);
@@ -132,15 +138,15 @@ int runExportTool(int argc, char** argv) {
                          dataFileProblemText(read.problem));
         return 1;
     }
-    const ExportCapture capture = exportCaptureOf(contents);
+    const Capture& capture = contents;
 
     // Everything is rendered before the first file is touched.
     std::vector<std::string> rendered(args.outputs.size());
     for (std::size_t k = 0; k < args.outputs.size(); ++k) {
         std::string error;
-        if (!args.outputs[k].writer->write(capture, rendered[k], error)) {
+        if (!writers[k]->write(capture, rendered[k], error)) {
             std::fprintf(stderr, "%s: %s: cannot make %s: %s\n", TOOL_NAME, args.outputs[k].path.c_str(),
-                         args.outputs[k].writer->name(), error.c_str());
+                         writers[k]->name(), error.c_str());
             return 1;
         }
     }

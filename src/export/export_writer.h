@@ -2,30 +2,18 @@
 
 #include <string>
 
-#include "files/data_file_codec.h"
+#include "model/capture.h"
 
 namespace zap {
 
-// A capture as the export formats see it: what the data file holds, and the
-// sample period the listing would compute from its clockRate and clockSelect.
-struct ExportCapture {
-    DataFileContents contents;
-    float samplePeriod = 0.0f;  // microseconds
-
-    bool hasSamples() const { return contents.firstIndex <= contents.lastIndex; }
-};
-
-// recomputeSamplePeriod's figure, without the analyzer state.
-float samplePeriodFor(float clockRate, int clockSelect);
-ExportCapture exportCaptureOf(const DataFileContents& contents);
-
-// One export format. write appends the format's bytes for the capture to out;
-// a writer that cannot render the capture returns false and says why in error.
+// One export format. write appends the format's bytes for the capture (its
+// samplePeriod up to date) to out; a writer that cannot render the capture
+// returns false and says why in error.
 class ExportWriter {
 public:
     virtual ~ExportWriter() = default;
     virtual const char* name() const = 0;
-    virtual bool write(const ExportCapture& capture, std::string& out, std::string& error) const = 0;
+    virtual bool write(const Capture& capture, std::string& out, std::string& error) const = 0;
 };
 
 // The port line behind each channel, for the formats that can say so.
@@ -35,6 +23,7 @@ struct ChannelLine {
     int connectorPin;
     const char* signal;
 };
+
 inline constexpr ChannelLine CHANNEL_LINES[CHANNEL_COUNT] = {
     {"ch0", 3, 15, "ERROR"}, {"ch1", 4, 13, "SELECT"}, {"ch2", 5, 12, "PAPER OUT"},
     {"ch3", 6, 10, "ACK"},   {"ch4", 7, 11, "BUSY"},

@@ -1,6 +1,5 @@
 #include "export/png_export.h"
 
-#include "model/analyzer_state.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/png_writer.h"
 #include "views/timing_diagram.h"
@@ -16,18 +15,11 @@ public:
 
     const char* name() const override { return "png"; }
 
-    // The view draws from the analyzer state, so the capture is put there
-    // first: the export runs in a process of its own.
-    bool write(const ExportCapture& capture, std::string& out, std::string& error) const override {
-        AnalyzerState& s = analyzerState();
-        storeDataFileContents(capture.contents, s);
-        s.channelCount = CHANNEL_COUNT;
-        s.samplePeriod = capture.samplePeriod;
-
-        const std::int16_t left = keepWindowInSamples(leftIndex_ ? *leftIndex_ : timingOpeningLeft(s.firstIndex));
+    bool write(const Capture& capture, std::string& out, std::string& error) const override {
+        const std::int16_t left = TIMING_PAGING.keepInSamples(leftIndex_ ? *leftIndex_ : TIMING_PAGING.opening(capture.firstIndex));
         const std::int16_t cursor = keepCursorInWindow(TRIGGER_INDEX, left);
-        drawTimingWindow(left);
-        drawTimingCursor(left, cursor, true);
+        drawTimingWindow(capture, left);
+        drawTimingCursor(capture, left, cursor, true);
 
         PngOptions options;
         options.invert = !onScreenColours_;

@@ -42,8 +42,8 @@ int vcdUnitsPerMicrosecond(float samplePeriod) {
     return 1000;
 }
 
-bool VcdWriter::write(const ExportCapture& capture, std::string& out, std::string& error) const {
-    const DataFileContents& c = capture.contents;
+bool VcdWriter::write(const Capture& capture, std::string& out, std::string& error) const {
+    const Capture& c = capture;
     if (!(capture.samplePeriod > 0.0f)) {
         error = "no sample period in the capture";
         return false;
@@ -65,7 +65,7 @@ bool VcdWriter::write(const ExportCapture& capture, std::string& out, std::strin
         appendFormatted(out, "$var wire 1 %c %s $end\n", WIRE_CODES[k], line.name);
     }
     out += "$upscope $end\n$enddefinitions $end\n";
-    if (!capture.hasSamples()) {
+    if (!hasSamples(capture)) {
         out += "$comment no samples in the valid range $end\n#0\n";
         return true;
     }

@@ -8,7 +8,7 @@ namespace zap {
 class VcdWriter : public ExportWriter {
 public:
     const char* name() const override { return "vcd"; }
-    bool write(const ExportCapture& capture, std::string& out, std::string& error) const override;
+    bool write(const Capture& capture, std::string& out, std::string& error) const override;
 };
 
 // Units of the timescale per microsecond: the coarsest of 1 us, 100 ns,

@@ -47,7 +47,7 @@ bool isSampleIndex(std::int16_t index) { return index >= 0 && index < RING_SIZE;
 float lowestClockRate() { return clockRateForDivisor(0xFFFF); }
 float highestClockRate() { return clockRateForDivisor(1); }
 
-void encodeDataFile(const DataFileContents& contents, std::span<std::uint8_t, DATA_FILE_SIZE> image) {
+void encodeDataFile(const Capture& contents, std::span<std::uint8_t, DATA_FILE_SIZE> image) {
     putLong(image, CLOCK_RATE_OFFSET, std::bit_cast<std::uint32_t>(contents.clockRate));
     putWord(image, CLOCK_SELECT_OFFSET, std::bit_cast<std::uint16_t>(contents.clockSelect));
     putWord(image, TRIGGER_PATTERN_OFFSET, contents.triggerPattern);
@@ -59,7 +59,7 @@ void encodeDataFile(const DataFileContents& contents, std::span<std::uint8_t, DA
     for (std::size_t i = 0; i < contents.samples.size(); ++i) putWord(image, DATA_FILE_HEADER_SIZE + 2 * i, contents.samples[i]);
 }
 
-DataFileProblem decodeDataFile(std::span<const std::uint8_t> bytes, DataFileContents& contents) {
+DataFileProblem decodeDataFile(std::span<const std::uint8_t> bytes, Capture& contents) {
     if (bytes.size() < DATA_FILE_SIZE) return DataFileProblem::TooShort;
     const float clockRate = std::bit_cast<float>(getLong(bytes, CLOCK_RATE_OFFSET));
     const std::int16_t clockSelect = getSignedWord(bytes, CLOCK_SELECT_OFFSET);
@@ -79,6 +79,7 @@ DataFileProblem decodeDataFile(std::span<const std::uint8_t> bytes, DataFileCont
     contents.firstIndex = firstIndex;
     contents.lastIndex = lastIndex;
     for (std::size_t i = 0; i < contents.samples.size(); ++i) contents.samples[i] = getWord(bytes, DATA_FILE_HEADER_SIZE + 2 * i);
+    updateSamplePeriod(contents);
     return DataFileProblem::None;
 }
 
@@ -92,30 +93,6 @@ const char* dataFileProblemText(DataFileProblem problem) {
         case DataFileProblem::BadClockRate: return "clock rate that no timer count gives";
     }
     return "unknown problem";
-}
-
-DataFileContents dataFileContentsOf(const AnalyzerState& state) {
-    DataFileContents contents;
-    contents.clockRate = state.clockRate;
-    contents.clockSelect = state.clockSelect;
-    contents.triggerPattern = state.triggerPattern;
-    contents.triggerDontCare = state.triggerDontCare;
-    contents.triggerHoldClocks = state.triggerHoldClocks;
-    contents.firstIndex = state.firstIndex;
-    contents.lastIndex = state.lastIndex;
-    contents.samples = state.samples;
-    return contents;
-}
-
-void storeDataFileContents(const DataFileContents& contents, AnalyzerState& state) {
-    state.clockRate = contents.clockRate;
-    state.clockSelect = contents.clockSelect;
-    state.triggerPattern = contents.triggerPattern;
-    state.triggerDontCare = contents.triggerDontCare;
-    state.triggerHoldClocks = contents.triggerHoldClocks;
-    state.firstIndex = contents.firstIndex;
-    state.lastIndex = contents.lastIndex;
-    state.samples = contents.samples;
 }
 
 }  // namespace zap

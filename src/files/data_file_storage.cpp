@@ -11,7 +11,7 @@
 
 namespace zap {
 
-DataFileReadResult readDataFile(const std::string& path, DataFileContents& contents) {
+DataFileReadResult readDataFile(const std::string& path, Capture& contents) {
     DataFileReadResult result;
     errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -43,7 +43,7 @@ DataFileReadResult readDataFile(const std::string& path, DataFileContents& conte
     return result;
 }
 
-ReplaceResult writeDataFile(const std::string& path, const DataFileContents& contents) {
+ReplaceResult writeDataFile(const std::string& path, const Capture& contents) {
     std::array<std::uint8_t, DATA_FILE_SIZE> image{};
     encodeDataFile(contents, image);
     return replaceFile(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));

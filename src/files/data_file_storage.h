@@ -22,9 +22,9 @@ struct DataFileReadResult {
 
 // Reads the file whole before anything is decoded; contents changes only
 // when the result is Loaded.
-DataFileReadResult readDataFile(const std::string& path, DataFileContents& contents);
+DataFileReadResult readDataFile(const std::string& path, Capture& contents);
 
 // Replaces path with the encoded contents, whole or not at all.
-ReplaceResult writeDataFile(const std::string& path, const DataFileContents& contents);
+ReplaceResult writeDataFile(const std::string& path, const Capture& contents);
 
 }  // namespace zap

@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "model/analyzer_state.h"
 #include "files/data_file_storage.h"
 #include "platform/console/console.h"
 
@@ -39,23 +38,22 @@ std::string readFileName() {
     return name.data();
 }
 
-void saveDataFile() {
+void saveDataFile(const Capture& capture) {
     const std::string name = readFileName();
-    switch (writeDataFile(name, dataFileContentsOf(analyzerState()))) {
+    switch (writeDataFile(name, capture)) {
         case ReplaceResult::Replaced: return;
         case ReplaceResult::CannotCreate: showFailure(CANNOT_OPEN_MESSAGE); return;
         case ReplaceResult::CannotWrite: showFailure(CANNOT_WRITE_MESSAGE); return;
     }
 }
 
-void loadDataFile() {
+void loadDataFile(Capture& capture) {
     const std::string name = readFileName();
-    DataFileContents contents;
+    Capture contents;
     const DataFileReadResult result = readDataFile(name, contents);
     switch (result.status) {
         case DataFileReadStatus::Loaded:
-            storeDataFileContents(contents, analyzerState());
-            recomputeSamplePeriod();
+            capture = contents;
             return;
         case DataFileReadStatus::CannotOpen: showFailure(CANNOT_OPEN_MESSAGE); return;
         case DataFileReadStatus::CannotRead: showFailure(CANNOT_READ_MESSAGE); return;
@@ -65,15 +63,15 @@ void loadDataFile() {
 
 }  // namespace
 
-void fileMenu() {
+void fileMenu(Capture& capture) {
     clearScreen();
     printFormatted("\n\t\t\tZAP LOGIC ANALYZER FILE MENU\n");
     printFormatted("\n\t\t\tF1  - SAVE DATA FILE\n");
     printFormatted("\t\t\tF2  - LOAD DATA FILE\n\n");
     printFormatted("\t\t\tF10 - CANCEL\n\n");
     switch (readKey()) {
-        case KEY_F1: saveDataFile(); break;
-        case KEY_F2: loadDataFile(); break;
+        case KEY_F1: saveDataFile(capture); break;
+        case KEY_F2: loadDataFile(capture); break;
         default: break;
     }
 }

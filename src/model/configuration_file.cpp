@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "model/analyzer_state.h"
 #include "platform/fs/atomic_file.h"
-#include "platform/console/console.h"
 
 namespace zap {
 
@@ -75,43 +73,18 @@ std::string formatConfiguration(std::uint16_t portAddress, std::uint16_t timerDi
     return text;
 }
 
-void readConfiguration() {
-    AnalyzerState& s = analyzerState();
-    s.channelCount = CHANNEL_COUNT;
-    std::ifstream file(CONFIG_FILE_NAME, std::ios::binary);
-    if (!file) {
-        clearScreen();
-        printFormatted("CAN NOT OPEN CONFIG FILE - USING DEFAULTS - PRESS ANY KEY\n");
-        s.portAddress = DEFAULT_PORT_ADDRESS;
-        s.timerDivisor = DEFAULT_TIMER_DIVISOR;
-        s.clockRate = clockRateForDivisor(s.timerDivisor);
-        getChar();
-        return;
-    }
+std::optional<ConfigurationValues> readConfigurationFile(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
     // Two short lines is all the reader looks at; a huge file is not read whole.
     std::string text(2 * CONFIG_LINE_BUFFER, '\0');
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(file.gcount()));
-    const ConfigurationValues values = parseConfiguration(text);
-    if (values.portAddress) s.portAddress = *values.portAddress;
-    if (values.timerDivisor) s.timerDivisor = *values.timerDivisor;
-    // A count of 0 has no rate; the defaults' count keeps every later
-    // division and timer program meaningful.
-    if (s.timerDivisor == 0) s.timerDivisor = DEFAULT_TIMER_DIVISOR;
-    s.clockRate = clockRateForDivisor(s.timerDivisor);
+    return parseConfiguration(text);
 }
 
-void writeConfiguration() {
-    const AnalyzerState& s = analyzerState();
-    const std::string text = formatConfiguration(s.portAddress, s.timerDivisor);
-    if (!replaceFileAtomically(CONFIG_FILE_NAME, text)) {
-        clearScreen();
-        printFormatted("CAN NOT OPEN CONFIG FILE - PRESS ANY KEY\n");
-        getChar();
-        return;
-    }
-    printFormatted("complete - press any key\n");
-    getChar();
+bool writeConfigurationFile(const char* path, std::uint16_t portAddress, std::uint16_t timerDivisor) {
+    return replaceFileAtomically(path, formatConfiguration(portAddress, timerDivisor));
 }
 
 }  // namespace zap

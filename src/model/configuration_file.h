@@ -23,9 +23,9 @@ ConfigurationValues parseConfiguration(std::string_view fileText);
 // The file's text for these values: "%x\n%d\n".
 std::string formatConfiguration(std::uint16_t portAddress, std::uint16_t timerDivisor);
 
-// Reads ZOZUZADA.CFG from the current directory into the analyzer state.
-void readConfiguration();
-// Writes portAddress and timerDivisor to ZOZUZADA.CFG; reports on the screen.
-void writeConfiguration();
+// The values of the file at path; empty when it cannot be opened.
+std::optional<ConfigurationValues> readConfigurationFile(const char* path);
+// Replaces the file at path with these values, whole or not at all.
+bool writeConfigurationFile(const char* path, std::uint16_t portAddress, std::uint16_t timerDivisor);
 
 }  // namespace zap

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "model/analyzer_state.h"
+#include "model/capture.h"
 #include "platform/console/console.h"
-#include "settings/setting_texts.h"
+#include "model/setting_texts.h"
 
 namespace zap {
 
@@ -13,27 +13,27 @@ namespace {
 constexpr std::array<std::int16_t, 5> CLOCK_CODE_BY_KEY{7, 6, 5, 4, 3};
 }  // namespace
 
-void selectClock() {
+void selectClock(Capture& capture) {
     clearScreen();
     printFormatted("\n\t\t\tZAP LOGIC ANALYZER CLOCK SELECTION\n");
     std::array<char, CLOCK_TEXT_SIZE> text{};
-    printFormatted("\n\t\t\tF1 - %s\n", clockText(7, text));
-    printFormatted("\t\t\tF2 - %s\n", clockText(6, text));
-    printFormatted("\t\t\tF3 - %s\n", clockText(5, text));
-    printFormatted("\t\t\tF4 - %s\n", clockText(4, text));
-    printFormatted("\t\t\tF5 - %s\n", clockText(3, text));
+    printFormatted("\n\t\t\tF1 - %s\n", clockText(7, capture.clockRate, text));
+    printFormatted("\t\t\tF2 - %s\n", clockText(6, capture.clockRate, text));
+    printFormatted("\t\t\tF3 - %s\n", clockText(5, capture.clockRate, text));
+    printFormatted("\t\t\tF4 - %s\n", clockText(4, capture.clockRate, text));
+    printFormatted("\t\t\tF5 - %s\n", clockText(3, capture.clockRate, text));
 
     int choice = 0;
     for (;;) {
         // Scan codes from 0x80 up are negative here and refused with the rest.
         const auto scan = static_cast<std::int16_t>(readKey() & 0xFF00);
-        if (scan >= 0x3B00 && scan <= 0x3F00) {
-            choice = (scan >> 8) - 0x3B;
+        if (scan >= static_cast<std::int16_t>(KEY_F1) && scan <= static_cast<std::int16_t>(KEY_F5)) {
+            choice = (scan - KEY_F1) >> 8;
             break;
         }
     }
-    analyzerState().clockSelect = CLOCK_CODE_BY_KEY[static_cast<std::size_t>(choice)];
-    recomputeSamplePeriod();
+    capture.clockSelect = CLOCK_CODE_BY_KEY[static_cast<std::size_t>(choice)];
+    updateSamplePeriod(capture);
 }
 
 }  // namespace zap

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/capture.h"
+
 namespace zap {
 
 // F3: chooses one of the five sampling clocks with F1..F5.
-void selectClock();
+void selectClock(Capture& capture);
 
 }  // namespace zap

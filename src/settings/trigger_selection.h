@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/capture.h"
+
 namespace zap {
 
-// F1: edits the low bytes of triggerPattern and triggerDontCare bit by bit.
-void editTrigger();
+// F1: edits the low bytes of the trigger pattern and don't-care words bit by bit.
+void editTrigger(Capture& capture);
 
 }  // namespace zap

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "model/analyzer_state.h"
+#include "model/capture.h"
 
 namespace zap {
 
@@ -27,9 +27,9 @@ std::optional<std::int16_t> findMatchingSample(std::span<const std::uint16_t, RI
                                                int firstIndex, int lastIndex, std::uint16_t searchPattern,
                                                std::uint16_t searchDontCare, SearchDirection direction);
 
-// The search screen: edit a pattern, pick a direction, search the state's
-// samples. Returns the match, or startIndex when there is none. Leaves its
+// The search screen: edit a pattern, pick a direction, search the
+// capture's samples. Returns the match, or startIndex when there is none. Leaves its
 // text on the screen.
-std::int16_t searchSamples(std::int16_t startIndex);
+std::int16_t searchSamples(const Capture& capture, std::int16_t startIndex);
 
 }  // namespace zap

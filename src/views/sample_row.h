@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "model/analyzer_state.h"
+#include "model/capture.h"
 
 namespace zap {
 
@@ -20,12 +20,6 @@ struct SampleRow {
     std::uint16_t data;
 };
 
-constexpr std::int16_t sampleClock(int index) { return static_cast<std::int16_t>(index - TRIGGER_INDEX); }
-
-// The single-precision period widened before the product, as the rows show it.
-constexpr double sampleTime(std::int16_t clock, float samplePeriod) {
-    return static_cast<double>(clock) * static_cast<double>(samplePeriod) / 1000.0;
-}
 
 constexpr SampleRow sampleRow(int index, std::uint16_t word, float samplePeriod) {
     const std::int16_t clock = sampleClock(index);

@@ -1,6 +1,5 @@
 #include "views/timing_diagram.h"
 
-#include "model/analyzer_state.h"
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
 #include "views/pattern_search.h"
@@ -10,21 +9,13 @@ namespace zap {
 
 namespace {
 
-const TimingKey* findTimingKey(KeyWord key) {
-    const int scanCode = key >> 8;
-    for (const TimingKey& entry : TIMING_KEYS)
-        if (entry.scanCode == scanCode) return &entry;
-    return nullptr;
-}
-
 // Graphics is closed here; the message goes to the text screen.
 void showGraphicsError(int code) {
     // After a search the cursor stands at the end of its prompt.
     if (textScreen().cursorColumn() != 1) printFormatted("\n");
     printFormatted("graphics error: %s\n", grapherrormsg(code));
     printFormatted("press any key\n");
-    // A key without a character comes as 0 and its scan code: take both.
-    if (getChar() == 0) getChar();
+    waitForAnyKey();
 }
 
 // Opens the picture; the error code when it cannot.
@@ -37,33 +28,33 @@ int openGraphics() {
 
 class TimingView {
 public:
+    explicit TimingView(const Capture& capture) : capture_(capture) {}
+
     void open() {
-        const AnalyzerState& s = analyzerState();
-        leftIndex_ = timingOpeningLeft(s.firstIndex);
+        leftIndex_ = TIMING_PAGING.opening(capture_.firstIndex);
         cursorIndex_ = keepCursorInWindow(TRIGGER_INDEX, leftIndex_);
-        drawTimingWindow(leftIndex_);
-        drawTimingCursor(leftIndex_, cursorIndex_, true);
+        drawTimingWindow(capture_, leftIndex_);
+        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
     }
 
     // False when the view has ended.
     bool handleKey(KeyWord key) {
-        const AnalyzerState& s = analyzerState();
-        if ((key & 0x00FF) == 0x1B) {
+        if (characterOf(key) == characterOf(KEY_ESC)) {
             closegraph();
             return false;
         }
-        if ((key & 0x00DF) == 0x53) return search();
-        const TimingKey* entry = findTimingKey(key);
+        if ((characterOf(key) & 0xDF) == 'S') return search();
+        const ViewKey* entry = findViewKey(TIMING_KEYS, key);
         if (entry == nullptr) return true;
         switch (entry->move) {
-            case TimingMove::CursorLeft:
+            case ViewMove::CursorLeft:
                 if (cursorIndex_ > leftIndex_) stepCursor(-1);
                 break;
-            case TimingMove::CursorRight:
+            case ViewMove::CursorRight:
                 if (cursorIndex_ < leftIndex_ + WINDOW_POSITIONS - 1) stepCursor(+1);
                 break;
             default:
-                moveWindow(timingLeftAfterMove(entry->move, leftIndex_, s.firstIndex, s.lastIndex));
+                moveWindow(TIMING_PAGING.afterMove(entry->move, leftIndex_, capture_.firstIndex, capture_.lastIndex));
                 break;
         }
         return true;
@@ -72,71 +63,39 @@ public:
 private:
     void moveWindow(std::int16_t leftIndex) {
         leftIndex_ = leftIndex;
-        drawTimingWindow(leftIndex_);
+        drawTimingWindow(capture_, leftIndex_);
         cursorIndex_ = keepCursorInWindow(cursorIndex_, leftIndex_);
-        drawTimingCursor(leftIndex_, cursorIndex_, true);
+        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
     }
 
     void stepCursor(int step) {
-        drawTimingCursor(leftIndex_, cursorIndex_, false);
+        drawTimingCursor(capture_, leftIndex_, cursorIndex_, false);
         cursorIndex_ = static_cast<std::int16_t>(cursorIndex_ + step);
-        drawTimingCursor(leftIndex_, cursorIndex_, true);
+        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
     }
 
     bool search() {
         closegraph();
-        const std::int16_t result = searchSamples(cursorIndex_);
+        const std::int16_t result = searchSamples(capture_, cursorIndex_);
         if (const int code = openGraphics(); code != 0) {
             showGraphicsError(code);
             return false;
         }
-        const AnalyzerState& s = analyzerState();
-        leftIndex_ = timingLeftForResult(result, s.firstIndex, s.lastIndex);
+        leftIndex_ = TIMING_PAGING.forResult(result, capture_.firstIndex, capture_.lastIndex);
         cursorIndex_ = keepCursorInWindow(result, leftIndex_);
-        drawTimingWindow(leftIndex_);
-        drawTimingCursor(leftIndex_, cursorIndex_, true);
+        drawTimingWindow(capture_, leftIndex_);
+        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
         return true;
     }
 
+    const Capture& capture_;
     std::int16_t leftIndex_ = 0;
     std::int16_t cursorIndex_ = 0;
 };
 
 }  // namespace
 
-std::int16_t timingOpeningLeft(int firstIndex) {
-    return keepWindowInSamples(firstIndex > WINDOW_HOME_INDEX ? firstIndex : WINDOW_HOME_INDEX);
-}
-
-std::int16_t timingLeftAfterMove(TimingMove move, int leftIndex, int firstIndex, int lastIndex) {
-    const int lastLeft = lastIndex - (WINDOW_POSITIONS - 1);
-    int left = leftIndex;
-    switch (move) {
-        case TimingMove::Home: left = firstIndex; break;
-        case TimingMove::PageUp:
-            left = leftIndex - WINDOW_STEP;
-            if (left < firstIndex) left = firstIndex;
-            break;
-        case TimingMove::Centre: return timingOpeningLeft(firstIndex);
-        case TimingMove::End: left = lastLeft; break;
-        case TimingMove::PageDown:
-            left = leftIndex + WINDOW_STEP;
-            if (left > lastLeft) left = lastLeft;
-            break;
-        case TimingMove::CursorLeft:
-        case TimingMove::CursorRight: break;
-    }
-    return keepWindowInSamples(left);
-}
-
-std::int16_t timingLeftForResult(int result, int firstIndex, int lastIndex) {
-    int left = result - WINDOW_CENTRE;
-    if (left < firstIndex) left = firstIndex;
-    if (left > lastIndex - (WINDOW_POSITIONS - 1)) left = lastIndex - (WINDOW_POSITIONS - 1);
-    return keepWindowInSamples(left);
-}
-
-void showTimingDiagram() {
+void showTimingDiagram(const Capture& capture) {
     if (const int registered = registerbgidriver(&CGA_DRIVER_IMAGE); registered < 0) {
         showGraphicsError(registered);
         return;
@@ -145,7 +104,7 @@ void showTimingDiagram() {
         showGraphicsError(code);
         return;
     }
-    TimingView view;
+    TimingView view(capture);
     view.open();
     try {
         while (view.handleKey(readKey())) {

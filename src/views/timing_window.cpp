@@ -10,8 +10,6 @@ namespace zap {
 
 namespace {
 
-constexpr int MAX_CHANNELS = 16;
-
 // Clears the text's bar, centred on the screen at y, and writes the text on it.
 void writeCentredText(int y, const char* text) {
     const int halfWidth = textwidth(text) / 2;
@@ -39,29 +37,26 @@ std::size_t traceSegments(std::span<const std::uint16_t, RING_SIZE> samples, int
     return count;
 }
 
-void drawTimingWindow(std::int16_t leftIndex) {
-    const AnalyzerState& s = analyzerState();
-    const int left = keepWindowInSamples(leftIndex);
+void drawTimingWindow(const Capture& capture, std::int16_t leftIndex) {
+    const int left = TIMING_PAGING.keepInSamples(leftIndex);
     setwritemode(0);
     cleardevice();
     setfillstyle(0, 0);
     writeCentredText(TITLE_Y, TIMING_TITLE);
 
-    const int end = traceEnd(left, s.lastIndex);
-    const int channels = std::clamp<int>(s.channelCount, 0, MAX_CHANNELS);
+    const int end = traceEnd(left, capture.lastIndex);
     TraceSegments segments{};
-    for (int channel = 0; channel < channels; ++channel) {
+    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
         std::array<char, 12> label{};
         std::snprintf(label.data(), label.size(), "%d", channel);
         outtextxy(LABEL_X, labelY(channel), label.data());
-        const std::size_t count = traceSegments(s.samples, left, end, channel, segments);
+        const std::size_t count = traceSegments(capture.samples, left, end, channel, segments);
         for (std::size_t n = 0; n < count; ++n) line(segments[n].x1, segments[n].y, segments[n].x2, segments[n].y);
     }
 }
 
-void drawTimingCursor(std::int16_t leftIndex, std::int16_t cursorIndex, bool showReadout) {
-    const AnalyzerState& s = analyzerState();
-    const int left = keepWindowInSamples(leftIndex);
+void drawTimingCursor(const Capture& capture, std::int16_t leftIndex, std::int16_t cursorIndex, bool showReadout) {
+    const int left = TIMING_PAGING.keepInSamples(leftIndex);
     const int cursor = keepCursorInWindow(cursorIndex, left);
     const int x = positionX(cursor, left);
     setwritemode(1);
@@ -72,7 +67,7 @@ void drawTimingCursor(std::int16_t leftIndex, std::int16_t cursorIndex, bool sho
     setfillstyle(0, 0);
     std::array<char, SAMPLE_ROW_TEXT_SIZE> row{};
     writeCentredText(READOUT_Y,
-                     sampleRowText(cursor, s.samples[static_cast<std::size_t>(cursor)], s.samplePeriod, row));
+                     sampleRowText(cursor, capture.samples[static_cast<std::size_t>(cursor)], capture.samplePeriod, row));
 }
 
 }  // namespace zap

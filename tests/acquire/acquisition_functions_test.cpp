@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "acquire/acquisition.h"
+#include "acquire/trigger.h"
 
 namespace zap {
 namespace {

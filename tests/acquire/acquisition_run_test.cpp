@@ -1,3 +1,4 @@
+#include "acquire/sampler_state.h"
 #include "acquire/acquisition.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,10 @@
 #include "acquire/sampling_handler.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
+#include "support/scripted_port.h"
 #include "platform/pc/serial_decoder.h"
 #include "platform/pc/signal_simulator.h"
-#include "settings/setting_texts.h"
+#include "model/setting_texts.h"
 #include "support/fresh_state.h"
 #include "support/temp_dir.h"
 
@@ -31,10 +33,10 @@ protected:
         startPc();
         state().portAddress = LPT1_STATUS_ADDRESS;
         state().timerDivisor = FAST_TIMER_DIVISOR;
-        state().clockSelect = 7;
-        state().clockRate = clockRateForDivisor(FAST_TIMER_DIVISOR);
-        state().firstIndex = 1;
-        state().lastIndex = 8191;
+        state().capture.clockSelect = 7;
+        state().capture.clockRate = clockRateForDivisor(FAST_TIMER_DIVISOR);
+        state().capture.firstIndex = 1;
+        state().capture.lastIndex = 8191;
     }
     ~AcquisitionRunTest() override {
         useRealPorts();
@@ -77,19 +79,19 @@ TEST_F(AcquisitionRunTest, TriggerLandsAt4094WhateverPrecededIt) {
         useScriptedPortForCapture(script);
         run(PATTERN, DONT_CARE, 7);
         AnalyzerState& s = state();
-        EXPECT_EQ(s.firstIndex, c.firstIndex);
-        EXPECT_EQ(s.lastIndex, 8190);
-        EXPECT_EQ(s.ringWrapped.load() != 0, c.wrapped);
-        EXPECT_EQ(s.capturing.load(), 0);
-        EXPECT_EQ(s.samples[TRIGGER_INDEX], 0x11);
+        EXPECT_EQ(s.capture.firstIndex, c.firstIndex);
+        EXPECT_EQ(s.capture.lastIndex, 8190);
+        EXPECT_EQ(samplerState().ringWrapped.load() != 0, c.wrapped);
+        EXPECT_EQ(samplerState().capturing.load(), 0);
+        EXPECT_EQ(s.capture.samples[TRIGGER_INDEX], 0x11);
         const auto k = static_cast<std::size_t>(c.k);
-        EXPECT_EQ(s.samples[8190], sampleWordFor(script[k + POST_TRIGGER_SAMPLES]));
+        EXPECT_EQ(s.capture.samples[8190], sampleWordFor(script[k + POST_TRIGGER_SAMPLES]));
         // Every valid entry is the script's byte at its distance from the trigger.
-        for (int i = s.firstIndex; i <= 8190; ++i) {
+        for (int i = s.capture.firstIndex; i <= 8190; ++i) {
             const auto at = static_cast<std::ptrdiff_t>(k) + (i - TRIGGER_INDEX);
-            ASSERT_EQ(s.samples[static_cast<std::size_t>(i)], sampleWordFor(script[static_cast<std::size_t>(at)])) << i;
+            ASSERT_EQ(s.capture.samples[static_cast<std::size_t>(i)], sampleWordFor(script[static_cast<std::size_t>(at)])) << i;
         }
-        for (const std::uint16_t word : s.samples) ASSERT_LE(word, 31);
+        for (const std::uint16_t word : s.capture.samples) ASSERT_LE(word, 31);
         EXPECT_EQ(getVector(TIMER_VECTOR), timerHandlerBefore);
         EXPECT_EQ(currentTimerPeriodNanoseconds(), timerPeriodNanoseconds(0));
         EXPECT_NE(screenText().find("ACQUISITION COMPLETE LOADING DATA"), std::string::npos);
@@ -98,14 +100,14 @@ TEST_F(AcquisitionRunTest, TriggerLandsAt4094WhateverPrecededIt) {
 
 TEST_F(AcquisitionRunTest, HeadingShowsTheTriggerAndTheRateTheTimerRuns) {
     // As a data-file load can leave it: another machine's rate.
-    state().clockRate = 0.5f;
-    state().samplePeriod = 4.0f;
+    state().capture.clockRate = 0.5f;
+    state().capture.samplePeriod = 4.0f;
     useScriptedPortForCapture(scriptWithTriggerAfter(0));
     run(PATTERN, DONT_CARE, 7);
-    EXPECT_FLOAT_EQ(state().clockRate, clockRateForDivisor(FAST_TIMER_DIVISOR));
-    EXPECT_FLOAT_EQ(state().samplePeriod, static_cast<float>(1.0 / state().clockRate) * 2.0f);
+    EXPECT_FLOAT_EQ(state().capture.clockRate, clockRateForDivisor(FAST_TIMER_DIVISOR));
+    EXPECT_FLOAT_EQ(state().capture.samplePeriod, static_cast<float>(1.0 / state().capture.clockRate) * 2.0f);
     std::array<char, CLOCK_TEXT_SIZE> clock{};
-    const std::string heading = "ACQUIRING DATA with TRIGGER - 000X XXX1  and CLOCK - " + std::string(clockText(7, clock));
+    const std::string heading = "ACQUIRING DATA with TRIGGER - 000X XXX1  and CLOCK - " + std::string(clockText(7, state().capture.clockRate, clock));
     EXPECT_EQ(textScreen().rowText(2), heading.substr(0, 80));
 }
 
@@ -116,13 +118,13 @@ TEST_F(AcquisitionRunTest, KeyAlreadyWaitingEndsTheWaitAndIsConsumed) {
     run(PATTERN, DONT_CARE, 7);
     AnalyzerState& s = state();
     EXPECT_EQ(console.keysLeft(), 0u);
-    EXPECT_EQ(s.lastIndex, 8190);
+    EXPECT_EQ(s.capture.lastIndex, 8190);
     // Few or no samples: the valid range is narrow or empty (8191).
-    EXPECT_EQ(s.firstIndex, firstIndexAfterCapture(s.ringIndex.load(), s.ringWrapped.load() != 0));
-    EXPECT_GT(s.firstIndex, 4094);
-    EXPECT_EQ(s.capturing.load(), 1) << "a key leaves capturing as it was";
-    EXPECT_EQ(s.triggered.load(), 0);
-    for (const std::uint16_t word : s.samples) ASSERT_LE(word, 31);
+    EXPECT_EQ(s.capture.firstIndex, firstIndexAfterCapture(samplerState().ringIndex.load(), samplerState().ringWrapped.load() != 0));
+    EXPECT_GT(s.capture.firstIndex, 4094);
+    EXPECT_EQ(samplerState().capturing.load(), 1) << "a key leaves capturing as it was";
+    EXPECT_EQ(samplerState().triggered.load(), 0);
+    for (const std::uint16_t word : s.capture.samples) ASSERT_LE(word, 31);
 }
 
 TEST_F(AcquisitionRunTest, ClockCodeOutsideThreeToSevenUsesTheDivisorItself) {
@@ -132,25 +134,25 @@ TEST_F(AcquisitionRunTest, ClockCodeOutsideThreeToSevenUsesTheDivisorItself) {
     console.key(keyWordForChar('q'));
     run(PATTERN, DONT_CARE, 9);
     EXPECT_NE(screenText().find("ACQUIRING DATA"), std::string::npos);
-    EXPECT_EQ(state().lastIndex, 8190);
+    EXPECT_EQ(state().capture.lastIndex, 8190);
 }
 
 TEST_F(AcquisitionRunTest, CountThatDoesNotFitSixteenBitsIsRefusedAndChangesNothing) {
     state().timerDivisor = 4097;
-    state().clockRate = 0.25f;
-    state().samplePeriod = 8.0f;
-    const auto samplesBefore = state().samples;
+    state().capture.clockRate = 0.25f;
+    state().capture.samplePeriod = 8.0f;
+    const auto samplesBefore = state().capture.samples;
     const InterruptHandler timerHandler = getVector(TIMER_VECTOR);
     console.key(keyWordForChar(' '));
     run(PATTERN, DONT_CARE, 3);
     EXPECT_NE(screenText().find("TIMER COUNT 65552 TOO LARGE FOR THIS CLOCK - PRESS ANY KEY"), std::string::npos);
     EXPECT_EQ(screenText().find("ACQUIRING"), std::string::npos);
     EXPECT_EQ(console.keysLeft(), 0u);
-    EXPECT_EQ(state().samples, samplesBefore);
-    EXPECT_EQ(state().firstIndex, 1);
-    EXPECT_EQ(state().lastIndex, 8191);
-    EXPECT_FLOAT_EQ(state().clockRate, 0.25f);
-    EXPECT_FLOAT_EQ(state().samplePeriod, 8.0f);
+    EXPECT_EQ(state().capture.samples, samplesBefore);
+    EXPECT_EQ(state().capture.firstIndex, 1);
+    EXPECT_EQ(state().capture.lastIndex, 8191);
+    EXPECT_FLOAT_EQ(state().capture.clockRate, 0.25f);
+    EXPECT_FLOAT_EQ(state().capture.samplePeriod, 8.0f);
     EXPECT_EQ(getVector(TIMER_VECTOR), timerHandler);
 }
 
@@ -177,8 +179,8 @@ TEST_F(AcquisitionRunTest, SimulatorCaptureAtTheDefaultClockHoldsTheSerialMessag
         run(0x00FF, 0x00FF, 7);
         if (lateTimerDeliveries() != 0) continue;
         AnalyzerState& s = state();
-        ASSERT_EQ(s.firstIndex, 4094);
-        const std::span<const std::uint16_t> window(s.samples.data() + TRIGGER_INDEX, 8190 - TRIGGER_INDEX + 1);
+        ASSERT_EQ(s.capture.firstIndex, 4094);
+        const std::span<const std::uint16_t> window(s.capture.samples.data() + TRIGGER_INDEX, 8190 - TRIGGER_INDEX + 1);
         const double samplesPerBit = TIMER_INPUT_HZ / 200 / SIMULATOR_BAUD;
         const std::string serial = testing::decodeSerial(channel(window, 3), samplesPerBit);
         EXPECT_NE(serial.find("HELLO ZAP\r\n"), std::string::npos) << serial;

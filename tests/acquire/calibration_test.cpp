@@ -1,3 +1,5 @@
+#include "app/start_up.h"
+#include "acquire/sampler_state.h"
 #include "acquire/calibration.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 #include "app/main_menu.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
+#include "support/scripted_port.h"
 #include "support/fresh_state.h"
 #include "support/temp_dir.h"
 
@@ -70,14 +73,14 @@ TEST_F(CalibrationTest, PortChoiceMeasurementAndConfigurationReadBackByStartUp) 
         EXPECT_EQ(textScreen().rowText(1), "Select port LPT1 or LPT2 (1/2) :complete - press any key");
         EXPECT_EQ(s.portAddress.load(), c.port);
         EXPECT_GE(s.timerDivisor, CALIBRATION_MARGIN);
-        EXPECT_FLOAT_EQ(s.clockRate, clockRateForDivisor(s.timerDivisor));
+        EXPECT_FLOAT_EQ(s.capture.clockRate, clockRateForDivisor(s.timerDivisor));
         EXPECT_EQ(getVector(CALIBRATION_VECTOR), &sentinelHandler);
         // Every invocation took the store-and-wrap path.
-        EXPECT_EQ(s.ringIndex.load(), 0);
-        EXPECT_EQ(s.ringWrapped.load(), 1);
-        EXPECT_EQ(s.ring[8191].load(), 0x5F);
-        EXPECT_EQ(s.capturing.load(), 1);
-        EXPECT_EQ(s.postTriggerCount.load(), 0xFFFE);
+        EXPECT_EQ(samplerState().ringIndex.load(), 0);
+        EXPECT_EQ(samplerState().ringWrapped.load(), 1);
+        EXPECT_EQ(samplerState().ring[8191].load(), 0x5F);
+        EXPECT_EQ(samplerState().capturing.load(), 1);
+        EXPECT_EQ(samplerState().postTriggerCount.load(), 0xFFFE);
         EXPECT_EQ(dir.read(CONFIG_FILE_NAME), formatConfiguration(c.port, s.timerDivisor));
 
         const std::uint16_t measured = s.timerDivisor;

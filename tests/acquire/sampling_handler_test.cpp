@@ -1,3 +1,4 @@
+#include "acquire/sampler_state.h"
 #include "acquire/sampling_handler.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include <vector>
 
 #include "platform/pc/pc.h"
+#include "support/scripted_port.h"
 #include "support/fresh_state.h"
 
 namespace zap {
@@ -59,43 +61,42 @@ TEST_F(SamplingHandlerTest, StateMachine) {
         resetAnalyzerStateForTests();
         AnalyzerState& s = state();
         s.portAddress = LPT1_STATUS_ADDRESS;
-        s.capturing = c.before.capturing;
-        s.triggered = c.before.triggered;
-        s.postTriggerCount = c.before.postTriggerCount;
-        s.ringIndex = c.before.ringIndex;
-        s.ringWrapped = c.before.ringWrapped;
-        s.triggerMaskByte = c.mask;
-        s.triggerValueByte = c.value;
-        for (auto& b : s.ring) b = 0xAA;
+        samplerState().capturing = c.before.capturing;
+        samplerState().triggered = c.before.triggered;
+        samplerState().postTriggerCount = c.before.postTriggerCount;
+        samplerState().ringIndex = c.before.ringIndex;
+        samplerState().ringWrapped = c.before.ringWrapped;
+        samplerState().triggerMaskByte = c.mask;
+        samplerState().triggerValueByte = c.value;
+        for (auto& b : samplerState().ring) b = 0xAA;
         useScriptedPort(c.bytes);
 
         for (int i = 0; i < c.invocations; ++i) samplingHandler();
 
         EXPECT_EQ(scriptedPortReads(), static_cast<std::size_t>(c.invocations)) << "the port is read every time";
-        EXPECT_EQ(s.capturing.load(), c.after.capturing);
-        EXPECT_EQ(s.triggered.load(), c.after.triggered);
-        EXPECT_EQ(s.postTriggerCount.load(), c.after.postTriggerCount);
-        EXPECT_EQ(s.ringIndex.load(), c.after.ringIndex);
-        EXPECT_EQ(s.ringWrapped.load(), c.after.ringWrapped);
+        EXPECT_EQ(samplerState().capturing.load(), c.after.capturing);
+        EXPECT_EQ(samplerState().triggered.load(), c.after.triggered);
+        EXPECT_EQ(samplerState().postTriggerCount.load(), c.after.postTriggerCount);
+        EXPECT_EQ(samplerState().ringIndex.load(), c.after.ringIndex);
+        EXPECT_EQ(samplerState().ringWrapped.load(), c.after.ringWrapped);
         if (c.triggerStoredAt != 0xFF) {
-            EXPECT_EQ(s.ring[c.triggerStoredAt].load(), 0x08);
+            EXPECT_EQ(samplerState().ring[c.triggerStoredAt].load(), 0x08);
         }
         if (c.before.capturing == 0) {
-            for (const auto& b : s.ring) ASSERT_EQ(b.load(), 0xAA);
+            for (const auto& b : samplerState().ring) ASSERT_EQ(b.load(), 0xAA);
         }
     }
 }
 
 TEST_F(SamplingHandlerTest, StoresRawBytesInArrivalOrder) {
-    AnalyzerState& s = state();
-    s.capturing = 1;
-    s.triggerMaskByte = 0xF8;
-    s.triggerValueByte = 0x01;  // can never match: bits 0-2 are outside the mask
+    samplerState().capturing = 1;
+    samplerState().triggerMaskByte = 0xF8;
+    samplerState().triggerValueByte = 0x01;  // can never match: bits 0-2 are outside the mask
     const std::vector<std::uint8_t> bytes{0x07, 0xFF, 0x80, 0x3B};
     useScriptedPort(bytes);
     for (std::size_t i = 0; i < bytes.size(); ++i) samplingHandler();
-    for (std::size_t i = 0; i < bytes.size(); ++i) EXPECT_EQ(s.ring[i].load(), bytes[i]);
-    EXPECT_EQ(s.triggered.load(), 0);
+    for (std::size_t i = 0; i < bytes.size(); ++i) EXPECT_EQ(samplerState().ring[i].load(), bytes[i]);
+    EXPECT_EQ(samplerState().triggered.load(), 0);
 }
 
 }  // namespace

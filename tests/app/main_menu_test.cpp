@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "acquire/sampler_state.h"
 #include "model/analyzer_state.h"
+#include "app/start_up.h"
 #include "model/configuration_file.h"
 #include "app/main_menu.h"
 #include "platform/console/console.h"
@@ -25,23 +27,22 @@ protected:
 TEST_F(MainMenuTest, StartUpValuesAndTestPattern) {
     startWithoutConfiguration();
     const AnalyzerState& s = state();
-    EXPECT_EQ(s.samples[0], 0);
-    EXPECT_EQ(s.samples[1], 0);
-    EXPECT_EQ(s.samples[2], 1);
-    EXPECT_EQ(s.samples[3], 1);
-    EXPECT_EQ(s.samples[63], 31);
-    EXPECT_EQ(s.samples[64], 0);
-    EXPECT_EQ(s.samples[8191], 31);
-    for (int i = 0; i < RING_SIZE; ++i) ASSERT_EQ(s.samples[static_cast<std::size_t>(i)], (i / 2) & 0x1F) << i;
-    EXPECT_EQ(s.firstIndex, 1);
-    EXPECT_EQ(s.lastIndex, 8191);
-    EXPECT_EQ(s.triggerPattern, 0x00FF);
-    EXPECT_EQ(s.triggerDontCare, 0x00FF);
-    EXPECT_EQ(s.clockSelect, 7);
-    EXPECT_EQ(s.triggerHoldClocks, 1);
-    EXPECT_EQ(s.channelCount, 5);
-    EXPECT_NEAR(s.samplePeriod, 167.71489f, 0.0001);
-    EXPECT_EQ(s.capturing, 0);
+    EXPECT_EQ(s.capture.samples[0], 0);
+    EXPECT_EQ(s.capture.samples[1], 0);
+    EXPECT_EQ(s.capture.samples[2], 1);
+    EXPECT_EQ(s.capture.samples[3], 1);
+    EXPECT_EQ(s.capture.samples[63], 31);
+    EXPECT_EQ(s.capture.samples[64], 0);
+    EXPECT_EQ(s.capture.samples[8191], 31);
+    for (int i = 0; i < RING_SIZE; ++i) ASSERT_EQ(s.capture.samples[static_cast<std::size_t>(i)], (i / 2) & 0x1F) << i;
+    EXPECT_EQ(s.capture.firstIndex, 1);
+    EXPECT_EQ(s.capture.lastIndex, 8191);
+    EXPECT_EQ(s.capture.triggerPattern, 0x00FF);
+    EXPECT_EQ(s.capture.triggerDontCare, 0x00FF);
+    EXPECT_EQ(s.capture.clockSelect, 7);
+    EXPECT_EQ(s.capture.triggerHoldClocks, 1);
+    EXPECT_NEAR(s.capture.samplePeriod, 167.71489f, 0.0001);
+    EXPECT_EQ(samplerState().capturing, 0);
 }
 
 TEST_F(MainMenuTest, MenuLayout) {
@@ -95,8 +96,8 @@ TEST_F(MainMenuTest, WholeKeyWordsChooseTheScreens) {
     const MenuActions actions{editTriggerProbe, selectClockProbe, acquireProbe, listingProbe,
                               timingProbe,      fileProbe,        calibrateProbe};
     ran.clear();
-    state().triggerPattern = 0x12;
-    state().triggerDontCare = 0x34;
+    state().capture.triggerPattern = 0x12;
+    state().capture.triggerDontCare = 0x34;
     console.keys({KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8,
                   // modified function keys, characters and arrows only redraw
                   functionKey(1, true), functionKey(4, false, true), functionKey(7, false, false, true), 0x3B31,

@@ -54,11 +54,11 @@ protected:
 };
 
 std::string rendered(const ExportWriter& writer) {
-    DataFileContents contents;
+    Capture contents;
     const std::string bytes = testing::DataFileFixture().bytes;
     decodeDataFile({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, contents);
     std::string out, error;
-    writer.write(exportCaptureOf(contents), out, error);
+    writer.write(withSamplePeriod(contents), out, error);
     return out;
 }
 

@@ -12,8 +12,8 @@ namespace zap {
 namespace {
 
 // Six samples around the trigger at the default rate, clock code 7.
-ExportCapture tinyCapture() {
-    DataFileContents c;
+Capture tinyCapture() {
+    Capture c;
     c.clockRate = clockRateForDivisor(200);
     c.clockSelect = 7;
     c.firstIndex = 4092;
@@ -21,10 +21,10 @@ ExportCapture tinyCapture() {
     c.samples.fill(0x1F);  // outside the valid range: never exported
     const std::uint16_t words[] = {0x0000, 0x0001, 0x0001, 0x0013, 0xFF13, 0x0002};
     for (int k = 0; k < 6; ++k) c.samples[static_cast<std::size_t>(4092 + k)] = words[k];
-    return exportCaptureOf(c);
+    return withSamplePeriod(c);
 }
 
-std::string render(const ExportWriter& writer, const ExportCapture& capture) {
+std::string render(const ExportWriter& writer, const Capture& capture) {
     std::string out, error;
     EXPECT_TRUE(writer.write(capture, out, error)) << error;
     return out;
@@ -61,21 +61,21 @@ TEST(VcdWriter, TinyCaptureExactly) {
 }
 
 TEST(VcdWriter, EmptyRangeHasDeclarationsOnly) {
-    ExportCapture capture = tinyCapture();
-    capture.contents.firstIndex = 8191;
-    capture.contents.lastIndex = 8190;
+    Capture capture = tinyCapture();
+    capture.firstIndex = 8191;
+    capture.lastIndex = 8190;
     const std::string out = render(VcdWriter(), capture);
     EXPECT_NE(out.find(VCD_DECLARATIONS), std::string::npos);
     EXPECT_TRUE(out.ends_with("$enddefinitions $end\n$comment no samples in the valid range $end\n#0\n")) << out;
 }
 
 TEST(VcdWriter, WholeCaptureEndsOnePeriodAfterTheLastSample) {
-    ExportCapture capture = tinyCapture();
-    capture.contents.firstIndex = 0;
-    capture.contents.lastIndex = 8191;
+    Capture capture = tinyCapture();
+    capture.firstIndex = 0;
+    capture.lastIndex = 8191;
     for (int code = 3; code <= 7; ++code) {
-        capture.contents.clockSelect = static_cast<std::int16_t>(code);
-        capture.samplePeriod = samplePeriodFor(capture.contents.clockRate, code);
+        capture.clockSelect = static_cast<std::int16_t>(code);
+        capture.samplePeriod = samplePeriodFor(capture.clockRate, code);
         const std::string out = render(VcdWriter(), capture);
         const std::string last = out.substr(out.rfind('#'));
         EXPECT_EQ(last, "#" + std::to_string(std::llround(8192.0 * capture.samplePeriod)) + "\n") << code;
@@ -89,16 +89,16 @@ TEST(VcdWriter, TimescaleKeepsTenUnitsAPeriod) {
     } cases[] = {{2683.4382f, 1}, {167.71489f, 1}, {10.0f, 1}, {9.99f, 10}, {1.0f, 10}, {0.8386f, 100}, {0.05f, 1000}};
     for (const auto& c : cases) EXPECT_EQ(vcdUnitsPerMicrosecond(c.period), c.units) << c.period;
 
-    ExportCapture fast = tinyCapture();
-    fast.contents.clockRate = clockRateForDivisor(1);
-    fast.samplePeriod = samplePeriodFor(fast.contents.clockRate, 7);  // 0.8386 us
+    Capture fast = tinyCapture();
+    fast.clockRate = clockRateForDivisor(1);
+    fast.samplePeriod = samplePeriodFor(fast.clockRate, 7);  // 0.8386 us
     const std::string out = render(VcdWriter(), fast);
     EXPECT_NE(out.find("$timescale 10 ns $end\n"), std::string::npos);
     EXPECT_NE(out.find("#84\n1a\n"), std::string::npos) << out;
 }
 
 TEST(VcdWriter, RefusesACaptureWithoutAPeriod) {
-    ExportCapture capture = tinyCapture();
+    Capture capture = tinyCapture();
     capture.samplePeriod = 0.0f;
     std::string out, error;
     EXPECT_FALSE(VcdWriter().write(capture, out, error));
@@ -117,9 +117,9 @@ TEST(CsvWriter, OneRowASampleOfTheValidRange) {
 }
 
 TEST(CsvWriter, EmptyRangeIsTheHeaderAlone) {
-    ExportCapture capture = tinyCapture();
-    capture.contents.firstIndex = 8191;
-    capture.contents.lastIndex = 8190;
+    Capture capture = tinyCapture();
+    capture.firstIndex = 8191;
+    capture.lastIndex = 8190;
     EXPECT_EQ(render(CsvWriter(), capture), "index,clock,time_ms,data,ch0,ch1,ch2,ch3,ch4\n");
 }
 
@@ -128,10 +128,10 @@ class ExportPeriodTest : public testing::FreshStateTest {};
 TEST_F(ExportPeriodTest, SamePeriodAsTheListing) {
     for (const std::uint16_t count : {1, 12, 200, 1000, 65535}) {
         for (int code = 3; code <= 7; ++code) {
-            state().clockRate = clockRateForDivisor(count);
-            state().clockSelect = static_cast<std::int16_t>(code);
-            recomputeSamplePeriod();
-            EXPECT_EQ(samplePeriodFor(state().clockRate, code), state().samplePeriod) << count << " " << code;
+            state().capture.clockRate = clockRateForDivisor(count);
+            state().capture.clockSelect = static_cast<std::int16_t>(code);
+            updateSamplePeriod(state().capture);
+            EXPECT_EQ(samplePeriodFor(state().capture.clockRate, code), state().capture.samplePeriod) << count << " " << code;
         }
     }
 }

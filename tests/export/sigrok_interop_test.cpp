@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/start_up.h"
 #include "acquire/acquisition.h"
 #include "model/analyzer_state.h"
 #include "app/main_menu.h"
@@ -65,12 +66,12 @@ protected:
     // every capture holds a whole transfer and, after it, a whole serial
     // message. Returns whether the timer delivered every sample on time.
     bool capture(std::int16_t clockCode) {
-        state().triggerPattern = 0x0000;
-        state().triggerDontCare = 0x00FB;
-        state().clockSelect = clockCode;
-        recomputeSamplePeriod();
+        state().capture.triggerPattern = 0x0000;
+        state().capture.triggerDontCare = 0x00FB;
+        state().capture.clockSelect = clockCode;
+        updateSamplePeriod(state().capture);
         try {
-            runAcquisition(state().triggerPattern, state().triggerDontCare, state().clockSelect);
+            runAcquisition(state().capture.triggerPattern, state().capture.triggerDontCare, state().capture.clockSelect);
         } catch (const ConsoleClosed&) {
             // The late-sample notice asked for a key once the capture was in.
         }
@@ -78,9 +79,9 @@ protected:
     }
 
     void saveAndExport() {
-        ASSERT_EQ(state().lastIndex, 8190);
+        ASSERT_EQ(state().capture.lastIndex, 8190);
         console.key(KEY_F1).type("SIM.DAT\r");
-        fileMenu();
+        fileMenu(analyzerState().capture);
         ASSERT_TRUE(dir.exists("SIM.DAT"));
         int status = -1;
         standardOutputOf(EXPORT_TOOL + " SIM.DAT --vcd sim.vcd", status);

@@ -17,8 +17,8 @@ std::span<const std::uint8_t> bytesOf(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-DataFileContents fixtureContents() {
-    DataFileContents c;
+Capture fixtureContents() {
+    Capture c;
     c.clockRate = clockRateForDivisor(200);
     c.clockSelect = 5;
     c.triggerPattern = 0x00A5;
@@ -27,6 +27,8 @@ DataFileContents fixtureContents() {
     c.firstIndex = 17;
     c.lastIndex = 8190;
     for (std::size_t i = 0; i < c.samples.size(); ++i) c.samples[i] = testing::fixtureSample(i);
+    // A decode derives the period, so the fixture carries it too.
+    updateSamplePeriod(c);
     return c;
 }
 
@@ -40,7 +42,7 @@ TEST(DataFileCodec, EncodesTheLayoutByteForByte) {
 }
 
 TEST(DataFileCodec, DecodesTheFixtureAndIgnoresReservedBytes) {
-    DataFileContents decoded;
+    Capture decoded;
     ASSERT_EQ(decodeDataFile(bytesOf(testing::DataFileFixture().bytes), decoded), DataFileProblem::None);
     EXPECT_EQ(decoded, fixtureContents());
     EXPECT_EQ(std::bit_cast<std::uint32_t>(decoded.clockRate), 0x3C436113u);
@@ -48,13 +50,13 @@ TEST(DataFileCodec, DecodesTheFixtureAndIgnoresReservedBytes) {
 
 TEST(DataFileCodec, ReadsOnlyTheFirst16896Bytes) {
     std::string longer = testing::DataFileFixture().bytes + std::string(1000, '\x7F');
-    DataFileContents decoded;
+    Capture decoded;
     ASSERT_EQ(decodeDataFile(bytesOf(longer), decoded), DataFileProblem::None);
     EXPECT_EQ(decoded, fixtureContents());
 }
 
 TEST(DataFileCodec, SignedFieldsRoundTrip) {
-    DataFileContents c = fixtureContents();
+    Capture c = fixtureContents();
     c.triggerHoldClocks = -2;
     c.triggerPattern = 0xFF00;
     c.triggerDontCare = 0x8001;
@@ -64,7 +66,7 @@ TEST(DataFileCodec, SignedFieldsRoundTrip) {
     encodeDataFile(c, std::span<std::uint8_t, DATA_FILE_SIZE>(image.data(), DATA_FILE_SIZE));
     EXPECT_EQ(image[10], 0xFE);
     EXPECT_EQ(image[11], 0xFF);
-    DataFileContents decoded;
+    Capture decoded;
     ASSERT_EQ(decodeDataFile(image, decoded), DataFileProblem::None);
     EXPECT_EQ(decoded, c);
 }
@@ -90,7 +92,7 @@ TEST(DataFileCodec, AcceptsEveryValueACaptureCanHave) {
         testing::DataFileFixture file;
         if (c.isLong) file.setLong(c.offset, c.value);
         else file.setWord(c.offset, static_cast<std::uint16_t>(c.value));
-        DataFileContents decoded;
+        Capture decoded;
         EXPECT_EQ(decodeDataFile(bytesOf(file.bytes), decoded), DataFileProblem::None) << c.what;
     }
 }
@@ -130,10 +132,10 @@ TEST(DataFileCodec, RefusesWhatNoCaptureHasAndLeavesTheContents) {
         if (c.isLong) file.setLong(c.offset, c.value);
         else file.setWord(c.offset, static_cast<std::uint16_t>(c.value));
         file.bytes.resize(c.length);
-        DataFileContents untouched;
+        Capture untouched;
         untouched.clockSelect = 42;
         untouched.samples.fill(0x5555);
-        DataFileContents contents = untouched;
+        Capture contents = untouched;
         EXPECT_EQ(decodeDataFile(bytesOf(file.bytes), contents), c.problem) << c.what;
         EXPECT_EQ(contents, untouched) << c.what;
         EXPECT_STRNE(dataFileProblemText(c.problem), "") << c.what;

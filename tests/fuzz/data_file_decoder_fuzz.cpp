@@ -38,11 +38,11 @@ bool headerIsACapture(const std::uint8_t* data) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    zap::DataFileContents untouched;
+    zap::Capture untouched;
     untouched.clockRate = -1.0f;
     untouched.clockSelect = -1;
     untouched.samples.fill(0xBEEF);
-    zap::DataFileContents contents = untouched;
+    zap::Capture contents = untouched;
 
     const zap::DataFileProblem problem = zap::decodeDataFile(std::span<const std::uint8_t>(data, size), contents);
     const bool expectAccepted = size >= zap::DATA_FILE_SIZE && headerIsACapture(data);
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (image[i] != (reserved ? 0 : data[i])) std::abort();
     }
 
-    zap::DataFileContents again;
+    zap::Capture again;
     if (zap::decodeDataFile(image, again) != zap::DataFileProblem::None || !(again == contents)) std::abort();
     return 0;
 }

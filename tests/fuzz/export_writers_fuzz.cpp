@@ -12,9 +12,9 @@
 #include "support/export_readers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    zap::DataFileContents contents;
+    zap::Capture contents;
     if (zap::decodeDataFile(std::span<const std::uint8_t>(data, size), contents) != zap::DataFileProblem::None) return 0;
-    const zap::ExportCapture capture = zap::exportCaptureOf(contents);
+    const zap::Capture capture = zap::withSamplePeriod(contents);
 
     std::string vcd, csv, error;
     if (!zap::VcdWriter().write(capture, vcd, error)) {

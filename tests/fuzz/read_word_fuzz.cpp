@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/console/console.h"
-#include "platform/console/scripted_console.h"
+#include "support/scripted_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zap::ScriptedConsole console;

@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 constexpr int KILLS = 150;
 constexpr int LONGEST_WAIT_MICROSECONDS = 8000;
 
-DataFileContents captureWithSeed(std::uint16_t seed) {
-    DataFileContents contents;
+Capture captureWithSeed(std::uint16_t seed) {
+    Capture contents;
     contents.clockRate = clockRateForDivisor(static_cast<std::uint16_t>(100 + seed));
     contents.clockSelect = static_cast<std::int16_t>(3 + seed % 5);
     contents.triggerHoldClocks = 1;
@@ -38,7 +38,7 @@ DataFileContents captureWithSeed(std::uint16_t seed) {
     return contents;
 }
 
-std::string imageOf(const DataFileContents& contents) {
+std::string imageOf(const Capture& contents) {
     std::string image(DATA_FILE_SIZE, '\0');
     encodeDataFile(contents, std::span<std::uint8_t, DATA_FILE_SIZE>(reinterpret_cast<std::uint8_t*>(image.data()), DATA_FILE_SIZE));
     return image;
@@ -52,8 +52,8 @@ std::string readWhole(const fs::path& path) {
 TEST(KillDuringSave, LeavesTheOldFileOrTheNewOneWhole) {
     testing::TempDir dir;
     const fs::path target = dir.path() / "CAPTURE.DAT";
-    const DataFileContents first = captureWithSeed(1);
-    const DataFileContents second = captureWithSeed(2);
+    const Capture first = captureWithSeed(1);
+    const Capture second = captureWithSeed(2);
     const std::string firstImage = imageOf(first);
     const std::string secondImage = imageOf(second);
     ASSERT_EQ(writeDataFile(target.string(), first), ReplaceResult::Replaced);

@@ -16,12 +16,13 @@
 #include <ostream>
 #include <string>
 
+#include "acquire/calibration.h"
 #include "model/analyzer_state.h"
 #include "model/configuration_file.h"
 #include "files/data_file_codec.h"
 #include "files/file_menu.h"
 #include "platform/console/console.h"
-#include "platform/console/scripted_console.h"
+#include "support/scripted_console.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -71,7 +72,7 @@ constexpr const char* FILLER_NAME = "FILLER";
 constexpr const char* INSIDE_NAME = "INSIDE";
 
 std::string dataFileImage(std::uint16_t seed) {
-    DataFileContents contents;
+    Capture contents;
     contents.clockRate = clockRateForDivisor(200);
     contents.clockSelect = 5;
     contents.triggerPattern = 0x0A;
@@ -192,16 +193,16 @@ std::string saveUnderFault(const FaultCase& c, const fs::path& folder) {
     AnalyzerState& s = analyzerState();
     s.portAddress = 0x379;
     s.timerDivisor = 200;
-    s.clockRate = clockRateForDivisor(200);
-    s.clockSelect = 7;
-    s.firstIndex = 1;
-    s.lastIndex = 8191;
+    s.capture.clockRate = clockRateForDivisor(200);
+    s.capture.clockSelect = 7;
+    s.capture.firstIndex = 1;
+    s.capture.lastIndex = 8191;
 
     ScriptedConsole console;
     try {
         if (c.save == Save::DataFile) {
             console.key(KEY_F1).type((folder / target).string() + "\r").key(KEY_ENTER);
-            fileMenu();
+            fileMenu(analyzerState().capture);
         } else {
             fs::current_path(folder);
             console.key(KEY_ENTER);

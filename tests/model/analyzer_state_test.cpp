@@ -14,36 +14,36 @@ using testing::FreshStateTest;
 class SamplePeriodTest : public FreshStateTest {};
 
 TEST_F(SamplePeriodTest, DefaultCountGivesThePeriodOfEveryClockCode) {
-    state().clockRate = clockRateForDivisor(200);
-    EXPECT_EQ(state().clockRate, 0.011925f);
+    state().capture.clockRate = clockRateForDivisor(200);
+    EXPECT_EQ(state().capture.clockRate, 0.011925f);
     struct Case {
         std::int16_t code;
         float period;
     };
     for (const Case c : {Case{7, 167.71489f}, Case{6, 335.42978f}, Case{5, 670.85956f}, Case{4, 1341.7191f},
                          Case{3, 2683.4382f}}) {
-        state().clockSelect = c.code;
-        recomputeSamplePeriod();
-        EXPECT_NEAR(state().samplePeriod, c.period, 0.0005) << "code " << c.code;
+        state().capture.clockSelect = c.code;
+        updateSamplePeriod(state().capture);
+        EXPECT_NEAR(state().capture.samplePeriod, c.period, 0.0005) << "code " << c.code;
         // The reciprocal is rounded to float before the exact power-of-two factor.
-        EXPECT_EQ(state().samplePeriod, static_cast<float>(1.0 / 0.011925f) * periodMultiplier(c.code));
+        EXPECT_EQ(state().capture.samplePeriod, static_cast<float>(1.0 / 0.011925f) * periodMultiplier(c.code));
     }
 }
 
 TEST_F(SamplePeriodTest, CodeWithoutFactorKeepsTheReciprocal) {
-    state().clockRate = clockRateForDivisor(200);
-    state().clockSelect = 9;
-    recomputeSamplePeriod();
-    EXPECT_EQ(state().samplePeriod, static_cast<float>(1.0 / 0.011925f));
+    state().capture.clockRate = clockRateForDivisor(200);
+    state().capture.clockSelect = 9;
+    updateSamplePeriod(state().capture);
+    EXPECT_EQ(state().capture.samplePeriod, static_cast<float>(1.0 / 0.011925f));
 }
 
 TEST_F(SamplePeriodTest, RatesWithoutPeriodLeaveItFinite) {
-    state().clockSelect = 7;
+    state().capture.clockSelect = 7;
     for (float rate : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                        std::numeric_limits<float>::denorm_min()}) {
-        state().clockRate = rate;
-        recomputeSamplePeriod();
-        EXPECT_TRUE(std::isfinite(state().samplePeriod)) << rate;
+        state().capture.clockRate = rate;
+        updateSamplePeriod(state().capture);
+        EXPECT_TRUE(std::isfinite(state().capture.samplePeriod)) << rate;
     }
 }
 

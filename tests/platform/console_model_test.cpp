@@ -3,7 +3,7 @@
 #include <array>
 
 #include "platform/console/console.h"
-#include "platform/console/scripted_console.h"
+#include "support/scripted_console.h"
 
 namespace zap {
 namespace {

@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "acquire/sampler_state.h"
 #include "acquire/acquisition.h"
+#include "acquire/trigger.h"
 #include "model/analyzer_state.h"
 #include "platform/console/console.h"
 #include "platform/console/console_driver.h"
 #include "platform/pc/pc.h"
+#include "support/scripted_port.h"
 
 namespace zap {
 namespace {
@@ -125,13 +128,13 @@ ScriptedRun randomRun(std::mt19937& random) {
 // the port's bytes, in order, ending with the last one stored.
 std::string checkUnrolling(const ScriptedRun& run, std::size_t readsAtEnd, const AnalyzerState& s) {
     char text[200];
-    if (s.lastIndex != 8190) return "lastIndex " + std::to_string(s.lastIndex);
-    const bool wrapped = s.ringWrapped.load() != 0;
-    if (s.firstIndex != firstIndexAfterCapture(s.ringIndex.load(), wrapped)) return "firstIndex does not follow the ring";
-    for (const std::uint16_t word : s.samples)
+    if (s.capture.lastIndex != 8190) return "lastIndex " + std::to_string(s.capture.lastIndex);
+    const bool wrapped = samplerState().ringWrapped.load() != 0;
+    if (s.capture.firstIndex != firstIndexAfterCapture(samplerState().ringIndex.load(), wrapped)) return "firstIndex does not follow the ring";
+    for (const std::uint16_t word : s.capture.samples)
         if (word > 0x1F) return "a sample word with bits above the five channels";
-    const std::size_t length = static_cast<std::size_t>(8190 - s.firstIndex + 1);
-    const bool byKey = s.capturing.load() != 0;
+    const std::size_t length = static_cast<std::size_t>(8190 - s.capture.firstIndex + 1);
+    const bool byKey = samplerState().capturing.load() != 0;
     if (length == 0) return byKey ? "" : "a capture that ended by itself stored nothing";
 
     // The port moves on only while the capture stores. A key leaves
@@ -139,25 +142,25 @@ std::string checkUnrolling(const ScriptedRun& run, std::size_t readsAtEnd, const
     // trigger stops the storing 4096 samples after it.
     std::size_t newest = readsAtEnd - 1;
     if (!byKey) {
-        if (!run.triggerAt || s.triggered.load() == 0) return "the capture ended without a trigger or a key";
+        if (!run.triggerAt || samplerState().triggered.load() == 0) return "the capture ended without a trigger or a key";
         newest = *run.triggerAt + POST_TRIGGER_SAMPLES;
     }
     if (readsAtEnd < length || newest + 1 < length) return "more samples than the port gave";
     bool same = true;
     for (std::size_t j = 0; j < length && same; ++j)
-        same = s.samples[8190 - j] == sampleWordFor(run.script[std::min(newest - j, run.script.size() - 1)]);
+        same = s.capture.samples[8190 - j] == sampleWordFor(run.script[std::min(newest - j, run.script.size() - 1)]);
     if (same) {
         const std::size_t oldest = newest + 1 - length;
         if (!wrapped && oldest != 0) {
             std::snprintf(text, sizeof text, "the first %zu bytes of the port are missing", oldest);
             return text;
         }
-        if (!byKey && s.samples[TRIGGER_INDEX] != sampleWordFor(run.script[*run.triggerAt]))
+        if (!byKey && s.capture.samples[TRIGGER_INDEX] != sampleWordFor(run.script[*run.triggerAt]))
             return "the trigger sample is not at TRIGGER_INDEX";
         return "";
     }
     std::snprintf(text, sizeof text, "samples %d..8190 are not the port's bytes (%s, %zu reads, trigger at %lld)",
-                  s.firstIndex, byKey ? "ended by a key" : "triggered", readsAtEnd,
+                  s.capture.firstIndex, byKey ? "ended by a key" : "triggered", readsAtEnd,
                   run.triggerAt ? static_cast<long long>(*run.triggerAt) : -1LL);
     return text;
 }
@@ -169,7 +172,7 @@ TEST(AcquisitionSoak, BackToBackCapturesUnrollExactly) {
     AnalyzerState& s = analyzerState();
     s.portAddress = LPT1_STATUS_ADDRESS;
     s.timerDivisor = SOAK_TIMER_DIVISOR;
-    s.clockSelect = 7;
+    s.capture.clockSelect = 7;
 
     std::mt19937 random(4094);
     int triggered = 0;
@@ -184,10 +187,10 @@ TEST(AcquisitionSoak, BackToBackCapturesUnrollExactly) {
         runAcquisition(run.trigger.pattern, run.trigger.dontCare, 7);
         const std::string problem = checkUnrolling(run, scriptedPortReads(), s);
         ASSERT_EQ(problem, "") << "run " << n;
-        if (s.capturing.load() != 0) ++endedByKey;
+        if (samplerState().capturing.load() != 0) ++endedByKey;
         else ++triggered;
-        wrappedRuns += s.ringWrapped.load() != 0;
-        samplesChecked += 8190 - s.firstIndex + 1;
+        wrappedRuns += samplerState().ringWrapped.load() != 0;
+        samplesChecked += 8190 - s.capture.firstIndex + 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     useRealPorts();

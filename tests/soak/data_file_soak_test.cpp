@@ -36,8 +36,8 @@ private:
 
 // Any capture a file may hold: every header value in its valid range, the
 // free fields and the samples over their whole width.
-DataFileContents randomCapture(FastRandom& random) {
-    DataFileContents c;
+Capture randomCapture(FastRandom& random) {
+    Capture c;
     c.clockRate = clockRateForDivisor(static_cast<std::uint16_t>(1 + random.below(65535)));
     c.clockSelect = static_cast<std::int16_t>(3 + random.below(5));
     const std::uint64_t header = random.next();
@@ -65,15 +65,15 @@ TEST(DataFileSoak, RandomCapturesSurviveEncodeDecodeAndVcdExport) {
     std::string error;
     long long vcdBytes = 0;
     for (int n = 0; n < CAPTURES; ++n) {
-        const DataFileContents capture = randomCapture(random);
+        const Capture capture = randomCapture(random);
         image.fill(static_cast<std::uint8_t>(n));
         encodeDataFile(capture, image);
-        DataFileContents decoded;
+        Capture decoded;
         ASSERT_EQ(decodeDataFile(image, decoded), DataFileProblem::None) << "capture " << n;
         ASSERT_TRUE(decoded == capture) << "capture " << n << " decoded differently";
         encodeDataFile(decoded, again);
         ASSERT_TRUE(again == image) << "capture " << n << " encoded differently the second time";
-        const ExportCapture exported = exportCaptureOf(decoded);
+        const Capture exported = withSamplePeriod(decoded);
         vcd.clear();
         ASSERT_TRUE(VcdWriter().write(exported, vcd, error)) << "capture " << n << ": " << error;
         ASSERT_EQ(testing::vcdDifference(vcd, exported), "") << "capture " << n;

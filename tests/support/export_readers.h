@@ -102,11 +102,11 @@ inline VcdDump readVcd(const std::string& text) {
     return dump;
 }
 
-inline std::string vcdDifference(const std::string& text, const ExportCapture& capture) {
+inline std::string vcdDifference(const std::string& text, const Capture& capture) {
     const VcdDump dump = readVcd(text);
     if (!dump.error.empty()) return dump.error;
-    const DataFileContents& c = capture.contents;
-    if (!capture.hasSamples()) return dump.changes.empty() ? "" : "changes in a capture without samples";
+    const Capture& c = capture;
+    if (!hasSamples(capture)) return dump.changes.empty() ? "" : "changes in a capture without samples";
 
     // Every time stands for the sample whose start it is, to within rounding.
     const double unitsPerSample = static_cast<double>(capture.samplePeriod) * dump.unitsPerMicrosecond;
@@ -141,12 +141,12 @@ inline std::string vcdDifference(const std::string& text, const ExportCapture& c
     return "";
 }
 
-inline std::string csvDifference(const std::string& text, const ExportCapture& capture) {
-    const DataFileContents& c = capture.contents;
+inline std::string csvDifference(const std::string& text, const Capture& capture) {
+    const Capture& c = capture;
     LineReader in(text);
     std::string line;
     if (!in.next(line) || line != "index,clock,time_ms,data,ch0,ch1,ch2,ch3,ch4") return "no header line";
-    const int rows = capture.hasSamples() ? c.lastIndex - c.firstIndex + 1 : 0;
+    const int rows = hasSamples(capture) ? c.lastIndex - c.firstIndex + 1 : 0;
     for (int row = 0; row < rows; ++row) {
         const int i = c.firstIndex + row;
         if (!in.next(line)) return "row " + std::to_string(i) + " missing";

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/analyzer_state.h"
-#include "platform/console/scripted_console.h"
+#include "support/scripted_console.h"
 
 namespace zap::testing {
 

@@ -99,7 +99,7 @@ protected:
     int run(std::int16_t start, std::initializer_list<KeyWord> keys) {
         console.keys(keys);
         try {
-            return searchSamples(start);
+            return searchSamples(state().capture, start);
         } catch (const ConsoleClosed&) {
             return -1;
         }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/start_up.h"
 #include "model/analyzer_state.h"
 #include "support/fresh_state.h"
 
@@ -12,19 +13,13 @@ namespace zap::testing {
 class StartUpStateTest : public FreshStateTest {
 protected:
     StartUpStateTest() {
-        AnalyzerState& s = state();
-        s.channelCount = CHANNEL_COUNT;
-        s.clockSelect = 7;
-        s.timerDivisor = 200;
-        s.clockRate = clockRateForDivisor(200);
-        recomputeSamplePeriod();
-        for (int i = 0; i < RING_SIZE; ++i) s.samples[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>((i / 2) & 0x1F);
-        s.firstIndex = 1;
-        s.lastIndex = 8191;
+        const StartUpValues values = startUpValues(ConfigurationValues{0x379, 200});
+        state().timerDivisor = values.timerDivisor;
+        state().capture = values.capture;
     }
     void setRange(int first, int last) {
-        state().firstIndex = static_cast<std::int16_t>(first);
-        state().lastIndex = static_cast<std::int16_t>(last);
+        state().capture.firstIndex = static_cast<std::int16_t>(first);
+        state().capture.lastIndex = static_cast<std::int16_t>(last);
     }
 };
 

@@ -91,7 +91,7 @@ protected:
         for (KeyWord k : keys) console.key(k);
         console.key(KEY_ESC);
         try {
-            showTimingDiagram();
+            showTimingDiagram(state().capture);
         } catch (const ConsoleClosed&) {
             ADD_FAILURE() << "the view wanted more keys";
         }
@@ -100,7 +100,7 @@ protected:
     }
     // The picture of the window alone, without cursor and readout.
     Framebuffer windowPicture(int leftIndex) {
-        drawTimingWindow(static_cast<std::int16_t>(leftIndex));
+        drawTimingWindow(state().capture, static_cast<std::int16_t>(leftIndex));
         return picture();
     }
 };
@@ -162,7 +162,7 @@ TEST_F(TimingDiagramTest, TheLastWindowPositionIsNeverTraced) {
 }
 
 TEST_F(TimingDiagramTest, AConstantChannelIsOneSegmentToTheEndOfTheTraces) {
-    state().samples.fill(0x0004);
+    state().capture.samples.fill(0x0004);
     const Framebuffer window = windowPicture(3939);
     // Right of the channel labels.
     for (int x = 12; x < GRAPHICS_WIDTH; ++x) {
@@ -176,9 +176,9 @@ TEST_F(TimingDiagramTest, AConstantChannelIsOneSegmentToTheEndOfTheTraces) {
 TEST_F(TimingDiagramTest, CursorDrawnTwiceLeavesThePictureUnchanged) {
     const Framebuffer window = windowPicture(3939);
     for (int cursor : {3939, 4094, 4248}) {
-        drawTimingCursor(3939, static_cast<std::int16_t>(cursor), false);
+        drawTimingCursor(state().capture, 3939, static_cast<std::int16_t>(cursor), false);
         EXPECT_NE(picture(), window);
-        drawTimingCursor(3939, static_cast<std::int16_t>(cursor), false);
+        drawTimingCursor(state().capture, 3939, static_cast<std::int16_t>(cursor), false);
         EXPECT_EQ(picture(), window) << cursor;
     }
 }
@@ -289,7 +289,7 @@ TEST_F(TimingDiagramTest, GraphicsThatCannotStartShowTheErrorAndWaitForAKey) {
         textScreen().clear();
         console.setPictureCaps(c.caps);
         console.key(KEY_F1);  // a key without a character, taken whole
-        showTimingDiagram();
+        showTimingDiagram(state().capture);
         EXPECT_EQ(console.keysLeft(), 0u);
         const std::string message = std::string("graphics error: ") + grapherrormsg(c.code);
         EXPECT_EQ(wrappedText(1, message), message);
@@ -312,7 +312,7 @@ public:
 TEST_F(TimingDiagramTest, GraphicsThatCannotReopenAfterASearchEndTheView) {
     PictureLostDuringSearch lost;
     for (KeyWord k : typed("s\rf ")) lost.key(k);
-    showTimingDiagram();
+    showTimingDiagram(state().capture);
     EXPECT_EQ(lost.keysLeft(), 0u);
     EXPECT_FALSE(graphicsOpen());
     // The message starts on a line of its own below the search's prompt.
@@ -360,16 +360,16 @@ TEST_F(TimingDiagramTest, NarrowEmptyAndWildRangesStayInsideTheArray) {
 
 TEST(TimingWindows, EveryMoveKeepsTheWindowInsideTheArray) {
     const int values[] = {-32768, -309, -1, 0, 1, 308, 309, 3939, 7881, 7882, 7883, 8190, 8191, 8192, 32767};
-    const TimingMove moves[] = {TimingMove::Home, TimingMove::PageUp,   TimingMove::Centre,    TimingMove::End,
-                                TimingMove::PageDown, TimingMove::CursorLeft, TimingMove::CursorRight};
+    const ViewMove moves[] = {ViewMove::Home,     ViewMove::PageUp,     ViewMove::Centre,     ViewMove::End,
+                              ViewMove::PageDown, ViewMove::CursorLeft, ViewMove::CursorRight};
     for (int left : values)
         for (int first : values)
             for (int last : values) {
-                for (TimingMove move : moves) {
-                    const int l = timingLeftAfterMove(move, left, first, last);
+                for (ViewMove move : moves) {
+                    const int l = TIMING_PAGING.afterMove(move, left, first, last);
                     EXPECT_TRUE(l >= 0 && l <= WINDOW_LAST_LEFT) << left << " " << first << " " << last;
                 }
-                const int found = timingLeftForResult(left, first, last);
+                const int found = TIMING_PAGING.forResult(left, first, last);
                 EXPECT_TRUE(found >= 0 && found <= WINDOW_LAST_LEFT) << left << " " << first << " " << last;
             }
 }

@@ -184,7 +184,7 @@ void TerminalConsole::write(std::string_view bytes) {
     }
 }
 
-int runTerminalProgram(std::function<void()> body) {
+int runTerminalProgram(std::function<int()> body) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "zapla: needs a terminal: run it with standard input and output on a terminal of at least 80x25\n");
         return 1;
@@ -197,13 +197,14 @@ int runTerminalProgram(std::function<void()> body) {
         return 1;
     }
     setConsoleDriver(&*console);
+    int status = 0;
     try {
-        body();
+        status = body();
     } catch (const ConsoleClosed&) {
     }
     console.reset();
     restoreTerminal();
-    return 0;
+    return status;
 }
 
 }  // namespace zap

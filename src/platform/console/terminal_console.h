@@ -60,6 +60,6 @@ private:
 // Runs body with a TerminalConsole as the console; returns the exit status:
 // 1 with a message when standard input or output is not a terminal, 0 when
 // body returns or the input ends (the terminal went away).
-int runTerminalProgram(std::function<void()> body);
+int runTerminalProgram(std::function<int()> body);
 
 }  // namespace zap

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+
+#include "platform/pc/status_source.h"
 
 namespace zap {
 
@@ -34,23 +37,23 @@ std::uint32_t readTickCount();
 std::uint32_t lateTimerDeliveries();
 
 // The main menu's notice line for the input behind this status address,
-// e.g. "input: LPT1 /dev/parport0" or "input: signal simulator (no LPT1 port)".
+// e.g. "input: LPT1 /dev/parport0" or "input: signal simulator (no LPT1 port)";
+// selects the address first.
 std::string describeInput(std::uint16_t address);
 
 // Starts the timer thread (idempotent); stops it and releases the ports.
 void startPc();
 void stopPc();
 
-// Tests: the n-th read of any status port returns the n-th byte (the last
-// one repeats); useRealPorts goes back to ppdev and the simulator.
-void useScriptedPort(std::span<const std::uint8_t> bytes);
-// The same, but the list only moves on while a capture is storing: reads made
-// before capturing is set (a timer delivery racing the arming of a run) see
-// the next byte without taking it, so the n-th stored sample is the n-th byte.
-void useScriptedPortForCapture(std::span<const std::uint8_t> bytes);
-void useRealPorts();
-// Reads the scripted port has answered since useScriptedPort.
-std::size_t scriptedPortReads();
+// Finds and opens what stands behind this status address (the parport
+// whose base is address - 1, else the simulator with the reason) unless
+// that is done already; the menu's input line then describes it. Reads of
+// an address never selected answer from the simulator and open nothing.
+void selectStatusPort(std::uint16_t address);
+
+// Every status address reads this source until it is called again with
+// null; for tests and for a source chosen on the command line.
+void overrideStatusSource(std::unique_ptr<StatusSource> source);
 
 // Where the parport tree is looked up (normally /proc/sys/dev/parport and
 // /dev); tests point it at a fake tree. Forgets every port opened so far.

@@ -4,30 +4,31 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/pc/interrupt_controller.h"
-#include "platform/pc/scripted_port.h"
 #include "platform/pc/signal_simulator.h"
 
 namespace zap {
 
 namespace {
 
-// Addresses are resolved once and kept: the handler's read must not open
-// files. An entry is written whole before openCount publishes it.
-struct OpenInput {
+constexpr int MAX_SELECTED_ADDRESSES = 8;
+
+// Entries are written whole before selectedCount publishes them, and only
+// removed with interrupts disabled, so the handler reads them without a lock.
+struct SelectedAddress {
     std::uint16_t address = 0;
-    InputSource source = InputSource::simulatorNoPort;
-    int fd = -1;
-    std::atomic<std::uint8_t> lastByte{0xFF};
-    InputDescription text{};
+    std::unique_ptr<StatusSource> source;
 };
 
-constexpr int MAX_OPEN_INPUTS = 8;
-std::array<OpenInput, MAX_OPEN_INPUTS> openInputs;
-std::atomic<int> openCount{0};
-std::mutex resolveMutex;
+std::array<SelectedAddress, MAX_SELECTED_ADDRESSES> selected;
+std::atomic<int> selectedCount{0};
+std::atomic<StatusSource*> overridingSource{nullptr};
+std::unique_ptr<StatusSource> overridingOwner;
+std::mutex selectMutex;
 ParportTree parportTree;
 
 void portName(std::uint16_t address, std::span<char> name) {
@@ -49,30 +50,54 @@ const char* reasonText(int error) {
     }
 }
 
-OpenInput* findOpenInput(std::uint16_t address) {
-    const int count = openCount.load(std::memory_order_acquire);
+class ParportSource : public StatusSource {
+public:
+    ParportSource(int fd, std::string text) : fd_(fd), text_(std::move(text)) {}
+    ~ParportSource() override { releaseParport(fd_); }
+    ParportSource(const ParportSource&) = delete;
+    ParportSource& operator=(const ParportSource&) = delete;
+
+    std::uint8_t read() override {
+        // A port that stops answering keeps showing its last level.
+        if (const auto status = readParportStatus(fd_)) {
+            lastByte_.store(*status, std::memory_order_relaxed);
+            return *status;
+        }
+        return lastByte_.load(std::memory_order_relaxed);
+    }
+    std::string description() const override { return text_; }
+
+private:
+    int fd_;
+    std::string text_;
+    std::atomic<std::uint8_t> lastByte_{0xFF};
+};
+
+class SimulatorSource : public StatusSource {
+public:
+    explicit SimulatorSource(std::string text) : text_(std::move(text)) {}
+    std::uint8_t read() override { return simulatorStatusByte(simulatorElapsedNanoseconds()); }
+    std::string description() const override { return text_; }
+
+private:
+    std::string text_;
+};
+
+StatusSource* findSelected(std::uint16_t address) {
+    const int count = selectedCount.load(std::memory_order_acquire);
     for (int i = 0; i < count; ++i) {
-        if (openInputs[static_cast<std::size_t>(i)].address == address) return &openInputs[static_cast<std::size_t>(i)];
+        const SelectedAddress& entry = selected[static_cast<std::size_t>(i)];
+        if (entry.address == address) return entry.source.get();
     }
     return nullptr;
 }
 
-// Null when the table is full: such an address reads the simulator.
-OpenInput* openInput(std::uint16_t address) {
-    if (OpenInput* input = findOpenInput(address)) return input;
-    const std::lock_guard lock(resolveMutex);
-    if (OpenInput* input = findOpenInput(address)) return input;
-    const int count = openCount.load(std::memory_order_relaxed);
-    if (count == MAX_OPEN_INPUTS) return nullptr;
-    OpenInput& entry = openInputs[static_cast<std::size_t>(count)];
+std::unique_ptr<StatusSource> sourceFor(std::uint16_t address) {
     const InputResolution resolution = resolveStatusPort(parportTree, address);
-    entry.address = address;
-    entry.source = resolution.source;
-    entry.fd = resolution.fd;
-    entry.lastByte.store(0xFF, std::memory_order_relaxed);
-    formatInputDescription(resolution, address, entry.text);
-    openCount.store(count + 1, std::memory_order_release);
-    return &entry;
+    InputDescription text{};
+    formatInputDescription(resolution, address, text);
+    if (resolution.source == InputSource::parport) return std::make_unique<ParportSource>(resolution.fd, text.data());
+    return std::make_unique<SimulatorSource>(text.data());
 }
 
 }  // namespace
@@ -115,42 +140,55 @@ const char* formatInputDescription(const InputResolution& input, std::uint16_t a
     return text.data();
 }
 
-std::uint8_t readStatusPort(std::uint16_t address) {
-    if (scriptedPortActive()) return nextScriptedByte();
-    OpenInput* input = openInput(address);
-    if (input != nullptr && input->source == InputSource::parport) {
-        // A port that stops answering keeps showing its last level.
-        if (const auto status = readParportStatus(input->fd)) {
-            input->lastByte.store(*status, std::memory_order_relaxed);
-            return *status;
-        }
-        return input->lastByte.load(std::memory_order_relaxed);
+void selectStatusPort(std::uint16_t address) {
+    const std::lock_guard lock(selectMutex);
+    if (findSelected(address) != nullptr) return;
+    const int count = selectedCount.load(std::memory_order_relaxed);
+    // A full table leaves the address on the simulator it reads anyway.
+    if (count == MAX_SELECTED_ADDRESSES) return;
+    SelectedAddress& entry = selected[static_cast<std::size_t>(count)];
+    entry.address = address;
+    entry.source = sourceFor(address);
+    selectedCount.store(count + 1, std::memory_order_release);
+}
+
+void overrideStatusSource(std::unique_ptr<StatusSource> source) {
+    std::unique_ptr<StatusSource> previous;
+    {
+        const InterruptsDisabled disabled;
+        const std::lock_guard lock(selectMutex);
+        overridingSource.store(source.get(), std::memory_order_release);
+        previous = std::move(overridingOwner);
+        overridingOwner = std::move(source);
     }
+}
+
+std::uint8_t readStatusPort(std::uint16_t address) {
+    if (StatusSource* source = overridingSource.load(std::memory_order_acquire)) return source->read();
+    if (StatusSource* source = findSelected(address)) return source->read();
     return simulatorStatusByte(simulatorElapsedNanoseconds());
 }
 
 std::string describeInput(std::uint16_t address) {
-    if (scriptedPortActive()) return "input: scripted port";
-    if (const OpenInput* input = openInput(address)) return input->text.data();
+    selectStatusPort(address);
+    const std::lock_guard lock(selectMutex);
+    if (const StatusSource* source = overridingSource.load(std::memory_order_acquire)) return source->description();
+    if (const StatusSource* source = findSelected(address)) return source->description();
     InputDescription text{};
     return formatInputDescription(InputResolution{}, address, text);
 }
 
 void releaseStatusPorts() {
     const InterruptsDisabled disabled;
-    const std::lock_guard lock(resolveMutex);
-    const int count = openCount.load(std::memory_order_relaxed);
-    openCount.store(0, std::memory_order_release);
-    for (int i = 0; i < count; ++i) {
-        OpenInput& entry = openInputs[static_cast<std::size_t>(i)];
-        releaseParport(entry.fd);
-        entry.fd = -1;
-    }
+    const std::lock_guard lock(selectMutex);
+    const int count = selectedCount.load(std::memory_order_relaxed);
+    selectedCount.store(0, std::memory_order_release);
+    for (int i = 0; i < count; ++i) selected[static_cast<std::size_t>(i)].source.reset();
 }
 
 void useParportTree(const std::string& procRoot, const std::string& deviceRoot) {
     releaseStatusPorts();
-    const std::lock_guard lock(resolveMutex);
+    const std::lock_guard lock(selectMutex);
     parportTree = ParportTree{procRoot, deviceRoot};
 }
 

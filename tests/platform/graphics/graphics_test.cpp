@@ -6,7 +6,7 @@
 
 #include "support/pixel_helpers.h"
 #include "platform/console/console.h"
-#include "platform/console/scripted_console.h"
+#include "support/scripted_console.h"
 #include "platform/graphics/font8x8.h"
 #include "platform/graphics/graphics.h"
 

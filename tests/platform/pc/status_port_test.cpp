@@ -1,4 +1,5 @@
 #include "platform/pc/status_port.h"
+#include "support/scripted_port.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

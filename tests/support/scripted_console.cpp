@@ -1,4 +1,4 @@
-#include "platform/console/scripted_console.h"
+#include "support/scripted_console.h"
 
 #include "platform/console/console.h"
 

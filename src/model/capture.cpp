@@ -1,8 +1,13 @@
-#include "export/export_writer.h"
+#include "model/capture.h"
 
 #include <cmath>
 
 namespace zap {
+
+float clockRateForDivisor(std::uint16_t timerDivisor) {
+    if (timerDivisor == 0) return 0.0f;
+    return static_cast<float>(TIMER_RATE_X2 / static_cast<double>(timerDivisor));
+}
 
 float samplePeriodFor(float clockRate, int clockSelect) {
     const double rate = clockRate;
@@ -13,8 +18,6 @@ float samplePeriodFor(float clockRate, int clockSelect) {
     return std::isfinite(period) ? period : 0.0f;
 }
 
-ExportCapture exportCaptureOf(const DataFileContents& contents) {
-    return {contents, samplePeriodFor(contents.clockRate, contents.clockSelect)};
-}
+void updateSamplePeriod(Capture& capture) { capture.samplePeriod = samplePeriodFor(capture.clockRate, capture.clockSelect); }
 
 }  // namespace zap

@@ -1,8 +1,9 @@
-#include "settings/setting_texts.h"
+#include "model/setting_texts.h"
 
 #include <cmath>
 
-#include "model/analyzer_state.h"
+#include "model/bit_groups.h"
+#include "model/capture.h"
 #include "platform/console/console.h"
 
 namespace zap {
@@ -17,22 +18,11 @@ constexpr double HIGHEST_RATE = TIMER_RATE_X2 * 1.001;
 }  // namespace
 
 char* triggerText(std::uint16_t pattern, std::uint16_t dontCare, std::span<char, TRIGGER_TEXT_SIZE> buffer) {
-    unsigned mask = 0x80;
-    for (std::size_t i = 0; i < 9; ++i) {
-        if (i == 4) {
-            buffer[i] = ' ';
-            continue;
-        }
-        if (dontCare & mask) buffer[i] = 'X';
-        else buffer[i] = (pattern & mask) ? '1' : '0';
-        mask >>= 1;
-    }
-    buffer[9] = '\0';
-    return buffer.data();
+    return bitGroupsText(pattern, dontCare, 8, buffer);
 }
 
-char* clockText(std::int16_t clockCode, std::span<char, CLOCK_TEXT_SIZE> buffer) {
-    const float rate = analyzerState().clockRate;
+char* clockText(std::int16_t clockCode, float clockRate, std::span<char, CLOCK_TEXT_SIZE> buffer) {
+    const float rate = clockRate;
     const float multiplier = periodMultiplier(clockCode);
     if (multiplier == 0.0f || !std::isfinite(rate) || rate < LOWEST_RATE || rate > HIGHEST_RATE) {
         return formatText(buffer, "%s", UNKNOWN_CLOCK_TEXT);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "model/capture.h"
+
+namespace zap {
+
+// What the sampling handler shares with the foreground. The contract: set
+// every field, then capturing last; poll only capturing; read the ring once
+// the handler is removed. Atomics make that sound under the C++ memory model.
+struct SamplerState {
+    std::array<std::atomic<std::uint8_t>, RING_SIZE> ring{};
+    std::atomic<std::uint16_t> ringIndex{0};
+    std::atomic<std::uint8_t> ringWrapped{0};
+    std::atomic<std::uint8_t> capturing{0};
+    std::atomic<std::uint8_t> triggered{0};
+    std::atomic<std::uint8_t> triggerMaskByte{0};
+    std::atomic<std::uint8_t> triggerValueByte{0};
+    std::atomic<std::uint16_t> postTriggerCount{0};
+};
+
+SamplerState& samplerState();
+
+// Back to the all-zero record of process start; for tests only.
+void resetSamplerStateForTests();
+
+}  // namespace zap

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zap {
+
+// Edits the low bitCount bits of a pattern and don't-care word in place on
+// the screen, where bitGroupsText drew them at column, row: 0, 1 and X set
+// the bit under the cursor and step right, Left and Right move, Enter ends.
+// The words change with each key, as the screens have always shown them.
+void editBits(int column, int row, int bitCount, std::uint16_t& pattern, std::uint16_t& dontCare);
+
+}  // namespace zap
