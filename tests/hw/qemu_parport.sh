@@ -137,7 +137,7 @@ driven_trigger='XXXR 0000'
 driven_trigger_step=5
 driven_step_ms=40
 driven_clock=4
-two_port_byte=0x50  # LPT1 (0x378) in case 2: not QEMU's 0xd8
+two_port_byte=0x50  # case 2's port at 0x378, told apart from QEMU's 0xd8
 
 qemu_pids=()
 fuse_pids=()
@@ -150,7 +150,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_fuse_port CASE STEP_MS BYTE...: prints the port file's path.
+# start_fuse_port CASE STEP_MS BYTE...: the port file $runs/CASE/mnt/port.
 start_fuse_port() {
     local name=$1 mount=$runs/$1/mnt
     shift
