@@ -317,6 +317,13 @@ sequence_verdict() {
 }
 
 failures=0
+case_start() {
+    case_name="case $1 ($2)"
+    case_failures=$failures
+}
+case_end() {
+    if [ "$failures" -eq "$case_failures" ]; then echo "$case_name: ok"; else echo "$case_name: FAILED"; fi
+}
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
@@ -347,6 +354,7 @@ expect_constant() {
 }
 
 # 1: QEMU's own port at 0x378, and access as a user.
+case_start 1 lpt1
 if expect_step lpt1 lpt1 0; then
     expect_message lpt1 lpt1 /dev/parport0
     expect_constant lpt1 lpt1 "$(word_for 0xd8)"
@@ -366,7 +374,10 @@ else
     fail "lpt1: the step without ppdev loaded never ran"
 fi
 
+case_end
+
 # 2: two ports, named in the other order.
+case_start 2 two
 if expect_step two lpt1 0; then
     expect_message two lpt1 /dev/parport1
     expect_constant two lpt1 "$(word_for "$two_port_byte")"
@@ -376,7 +387,10 @@ if expect_step two lpt2 0; then
     expect_constant two lpt2 "$(word_for 0xd8)"
 fi
 
+case_end
+
 # 3: no port: the simulator, named with the reason, and a capture of it.
+case_start 3 none
 if expect_step none sim 0; then
     expect_message none sim "input: signal simulator (no LPT1 port)"
     verdict=$(csv_of none sim | simulator_verdict)
@@ -386,7 +400,10 @@ if expect_step none sim 0; then
     esac
 fi
 
+case_end
+
 # 4: the host-driven sequence, in order, with the trigger where BUSY rises.
+case_start 4 driven
 if expect_step driven driven 0; then
     words=""
     for word in "${driven_words[@]}"; do words+="$(printf '%04x' "$word") "; done
@@ -396,6 +413,8 @@ if expect_step driven driven 0; then
         *) fail "driven: ${verdict:-no capture}" ;;
     esac
 fi
+
+case_end
 
 for name in lpt1 driven; do
     figure=$(stdout_of "$name" reads | grep '^PPRSTATUS' || true)
