@@ -247,7 +247,7 @@ stdout_of() { report "$1" | awk -v s="$2" '$1 == "out" && $2 == s { sub(/^out [^
 csv_of() {
     local file=$runs/$1/$2.dat
     report "$1" | awk -v s="$2" '$1 == "file" && $2 == s { print $3 }' | base64 -d >"$file" 2>/dev/null || true
-    [ -s "$file" ] && "$bin/zapla-export" "$file" --csv "$file.csv" >/dev/null 2>&1 && cat "$file.csv"
+    if [ -s "$file" ] && "$bin/zapla-export" "$file" --csv "$file.csv" >/dev/null 2>&1; then cat "$file.csv"; fi
 }
 
 # simulator_verdict: "ok ..." when the capture is the simulator's: chip
