@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/console/terminating_signals.h"
+
 namespace zap {
 
 namespace {
@@ -52,8 +54,6 @@ bool applyRawMode() noexcept {
     rawActive.store(true);
     return true;
 }
-
-constexpr int FATAL_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void onFatalSignal(int signal) {
     restoreTerminal();
@@ -112,7 +112,7 @@ void installTerminalRestorers() {
     sigemptyset(&action.sa_mask);
     // sa_flags is an int and SA_RESETHAND its sign bit.
     action.sa_flags = static_cast<int>(SA_RESETHAND);
-    for (int signal : FATAL_SIGNALS) {
+    for (int signal : terminatingSignals()) {
         struct sigaction old {};
         if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         ::sigaction(signal, &action, nullptr);
