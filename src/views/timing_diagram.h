@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "model/capture.h"
+#include "model/channel_names.h"
 #include "views/paging.h"
 #include "views/timing_window.h"
 
@@ -22,5 +23,9 @@ inline constexpr std::array<ViewKey, 7> TIMING_KEYS{{
 
 // The waveform view: opens graphics, runs until Esc, closes graphics.
 void showTimingDiagram(const Capture& capture);
+// With the channels' names for the wide picture (W switches to it and back).
+void showTimingDiagram(const Capture& capture, const ChannelNames& names);
+// Which picture the view opens with until W changes it; for tests.
+void chooseWideTimingPicture(bool wide);
 
 }  // namespace zap

@@ -10,6 +10,7 @@
 #include "platform/console/console_driver.h"
 #include "platform/console/key_decoder.h"
 #include "platform/console/terminal_renderer.h"
+#include "platform/console/terminal_traits.h"
 
 namespace zap {
 
@@ -34,6 +35,9 @@ public:
 private:
     bool tooSmall() const;
     void readSize();
+    // The cell size from the replies to the pixel queries, else from the kernel's window size.
+    void takeCellPixels();
+    PictureCaps currentCaps() const;
     void showSizeNotice();
     // Acts on resizes and resumes; returns whether the screen must be drawn again.
     bool takeSignalRequests();
@@ -53,6 +57,9 @@ private:
     std::chrono::steady_clock::time_point lastByte_{};
     int columns_ = 80;
     int rows_ = 25;
+    PixelSize windowPixels_;
+    PixelSize cellPixels_;
+    TerminalTraits traits_;
     bool noticeShown_ = false;
     bool closed_ = false;
 };

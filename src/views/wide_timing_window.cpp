@@ -1,0 +1,130 @@
+#include "views/wide_timing_window.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "views/sample_row.h"
+#include "views/timing_window.h"
+
+namespace zap {
+
+namespace {
+
+void writeCentred(WideScene& scene, int row, std::string_view text) {
+    const int column = std::max((scene.columns - static_cast<int>(text.size())) / 2, 0);
+    scene.write(column, row, text);
+}
+
+struct TraceBand {
+    int highY;
+    int lowY;
+    int thickness;
+};
+
+TraceBand traceBand(const WideLayout& layout, const WideGrid& grid, int channel) {
+    const int top = (1 + channel * layout.traceRows) * grid.cellHeight;
+    const int height = layout.traceRows * grid.cellHeight;
+    const int inset = std::max(1, grid.cellHeight / 4);
+    const int thickness = std::max(1, grid.cellHeight / 8);
+    return {top + inset, top + height - 1 - inset - (thickness - 1), thickness};
+}
+
+void drawTrace(const Capture& capture, const WideTimingState& state, const TraceBand& band, int channel,
+               InkPicture& picture) {
+    const int width = picture.width();
+    const unsigned mask = 1u << channel;
+    const Ink ink = channelInk(channel);
+    const int first = std::max<int>(capture.firstIndex, 0);
+    const int last = std::min<int>(capture.lastIndex, RING_SIZE - 1);
+    std::optional<bool> previous;
+    for (int x = 0; x < width; ++x) {
+        const long long a = state.leftIndex + static_cast<long long>(x) * state.samples / width;
+        long long b = state.leftIndex + static_cast<long long>(x + 1) * state.samples / width - 1;
+        b = std::max(a, b);
+        const int from = static_cast<int>(std::max<long long>(a, first));
+        const int to = static_cast<int>(std::min<long long>(b, last));
+        if (from > to) {
+            previous.reset();
+            continue;
+        }
+        bool high = false;
+        bool low = false;
+        for (int i = from; i <= to; ++i) ((capture.samples[static_cast<std::size_t>(i)] & mask) != 0 ? high : low) = true;
+        const bool startsHigh = (capture.samples[static_cast<std::size_t>(from)] & mask) != 0;
+        if (high) picture.fillRect(x, band.highY, x, band.highY + band.thickness - 1, ink);
+        if (low) picture.fillRect(x, band.lowY, x, band.lowY + band.thickness - 1, ink);
+        if ((high && low) || (previous && *previous != startsHigh))
+            picture.fillRect(x, band.highY, x, band.lowY + band.thickness - 1, ink);
+        previous = (capture.samples[static_cast<std::size_t>(to)] & mask) != 0;
+    }
+}
+
+void drawRuler(const Capture& capture, const WideTimingState& state, const WideLayout& layout, const WideGrid& grid,
+               WideScene& scene) {
+    InkPicture& picture = scene.picture;
+    const int width = picture.width();
+    const Ruler ruler = wideRuler(state.leftIndex, state.samples, layout.traceColumns(), capture.samplePeriod);
+    int freeColumn = 0;
+    for (const RulerTick& tick : ruler.ticks) {
+        const int x = static_cast<int>(tick.offset * width / state.samples);
+        if (x < 0 || x >= width) continue;
+        picture.fillRect(x, grid.cellHeight / 2, x, grid.cellHeight - 1, Ink::Text);
+        const int length = static_cast<int>(std::strlen(tick.label.data()));
+        const int column = std::clamp(layout.labelColumns + x / grid.cellWidth - length / 2, 0, layout.columns - length);
+        if (column < freeColumn) continue;
+        scene.write(column, layout.rulerValueRow, tick.label.data());
+        freeColumn = column + length + 1;
+    }
+    // The trigger sample: a mark the height of the tick row.
+    if (TRIGGER_INDEX >= state.leftIndex && TRIGGER_INDEX < state.leftIndex + state.samples) {
+        const int x0 = widePixelOf(state, width, TRIGGER_INDEX);
+        const int x1 = std::max(x0, widePixelOf(state, width, TRIGGER_INDEX + 1) - 1);
+        picture.fillRect(x0, 0, std::min(x1, x0 + std::max(1, grid.cellWidth / 2) - 1), grid.cellHeight - 1, Ink::Trigger);
+    }
+}
+
+}  // namespace
+
+int widePixelOf(const WideTimingState& state, int width, int index) {
+    return static_cast<int>(static_cast<long long>(index - state.leftIndex) * width / std::max(state.samples, 1));
+}
+
+void paintWideTiming(const Capture& capture, const ChannelNames& names, const WideTimingState& state,
+                     const WideLayout& layout, const WideGrid& grid, WideScene& scene) {
+    scene.reset(layout.columns, layout.rows, grid.cellWidth, grid.cellHeight, layout.labelColumns, layout.rulerTickRow,
+                layout.traceColumns(), layout.areaRows());
+    writeCentred(scene, 0, TIMING_TITLE);
+    if (!state.zoomText.empty())
+        scene.write(layout.columns - 1 - static_cast<int>(state.zoomText.size()), 0, state.zoomText);
+
+    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
+        std::array<char, 4 + WIDE_NAME_LENGTH> label{};
+        std::snprintf(label.data(), label.size(), "%d %.*s", channel, WIDE_NAME_LENGTH,
+                      names[static_cast<std::size_t>(channel)].c_str());
+        const bool selected = state.selectedChannel == channel;
+        scene.write(0, layout.traceRow(channel) + (layout.traceRows - 1) / 2, label.data(), channelInk(channel), selected);
+        drawTrace(capture, state, traceBand(layout, grid, channel), channel, scene.picture);
+    }
+    drawRuler(capture, state, layout, grid, scene);
+
+    InkPicture& picture = scene.picture;
+    const int width = picture.width();
+    const int cursorThickness = std::max(1, grid.cellWidth / 5);
+    if (state.markerIndex && *state.markerIndex >= state.leftIndex && *state.markerIndex < state.leftIndex + state.samples) {
+        const int x = widePixelOf(state, width, *state.markerIndex);
+        for (int k = 0; k < cursorThickness; ++k) picture.verticalLine(x + k, 0, picture.height() - 1, Ink::Marker, 2);
+    }
+    const int cursor = std::clamp(state.cursorIndex, 0, RING_SIZE - 1);
+    const int cursorX = widePixelOf(state, width, cursor);
+    picture.fillRect(cursorX, 0, cursorX + cursorThickness - 1, picture.height() - 1, Ink::Cursor);
+
+    std::array<char, SAMPLE_ROW_TEXT_SIZE> row{};
+    const char* readout = sampleRowText(cursor, capture.samples[static_cast<std::size_t>(cursor)], capture.samplePeriod, row);
+    writeCentred(scene, layout.cursorReadoutRow, readout);
+    const int readoutColumn = std::max((layout.columns - static_cast<int>(std::strlen(readout))) / 2, 0);
+    scene.write(readoutColumn, layout.markerReadoutRow, state.markerText);
+    scene.write(readoutColumn, layout.measurementRow, state.measurementText);
+}
+
+}  // namespace zap
