@@ -12,6 +12,7 @@
 
 #include "export/writer_registry.h"
 #include "files/data_file_storage.h"
+#include "model/configuration_file.h"
 
 namespace zap {
 
@@ -125,6 +126,9 @@ int runExportTool(int argc, char** argv) {
         for (const Output& output : args.outputs) present = present || output.entry == owner;
         if (!present) return usageError("%s", owner->optionsWithoutWriter);
     }
+    // The names zapla shows, from the configuration file where zapla reads it.
+    if (const auto configuration = readConfigurationFile(CONFIG_FILE_NAME); configuration && configuration->channelNamesLine)
+        args.writerOptions.channelNames = parseChannelNames(*configuration->channelNamesLine);
     std::vector<std::unique_ptr<ExportWriter>> writers;
     for (const Output& output : args.outputs) writers.push_back(output.entry->make(args.writerOptions));
 

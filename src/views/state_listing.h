@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "model/capture.h"
 #include "views/paging.h"
+#include "views/view_action_keys.h"
 
 namespace zap {
 
@@ -24,7 +26,20 @@ inline constexpr std::array<ViewKey, 5> LISTING_KEYS{{
     {scanCodeOf(KEY_PGDN), ViewMove::PageDown},
 }};
 
+// The listing's measuring keys, as in the timing view.
+inline constexpr std::array<ActionKey, 4> LISTING_ACTION_KEYS{{
+    {KeyMatch::Letter, 'M', ViewAction::SetMarker},
+    {KeyMatch::Word, KEY_BACKSPACE, ViewAction::ClearMarker},
+    {KeyMatch::ScanCode, KEY_DELETE, ViewAction::ClearMarker},
+    {KeyMatch::Letter, 'N', ViewAction::FindNext},
+}};
+
+// With a mark, each row also shows its time from the marked sample, in ms.
+inline constexpr const char* MARK_HEADING = "FROM MARK";
+inline constexpr const char* MARK_TIME_FORMAT = "   %+11.3f";
+
 void drawListingPage(const Capture& capture, std::int16_t topIndex);
+void drawListingPage(const Capture& capture, std::int16_t topIndex, std::optional<int> markIndex);
 void showStateListing(const Capture& capture);
 
 }  // namespace zap

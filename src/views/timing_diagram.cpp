@@ -5,7 +5,9 @@
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
 #include "views/pattern_search.h"
+#include "views/timing_view_state.h"
 #include "views/timing_window.h"
+#include "views/view_action_keys.h"
 #include "views/wide_layout.h"
 #include "views/wide_timing_window.h"
 
@@ -15,11 +17,6 @@ namespace {
 
 // Chosen with W; holds until the program ends.
 bool wideChosen = false;
-
-// How far the wide window pages, in the fixed picture's proportion.
-Paging widePaging(int samples) {
-    return Paging{samples, std::max(1, samples * WINDOW_STEP / WINDOW_POSITIONS), samples / 2, samples - 1};
-}
 
 int longestName(const ChannelNames& names) {
     std::size_t longest = 0;
@@ -49,10 +46,8 @@ public:
     TimingView(const Capture& capture, const ChannelNames& names) : capture_(capture), names_(names) {}
 
     void open() {
-        leftIndex_ = TIMING_PAGING.opening(capture_.firstIndex);
-        cursorIndex_ = keepCursorInWindow(TRIGGER_INDEX, leftIndex_);
-        drawTimingWindow(capture_, leftIndex_);
-        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
+        state_ = openingViewState(capture_, TRACE_COLUMNS);
+        drawTimingPicture(capture_, state_);
         if (wideChosen) enterWide();
     }
 
@@ -67,147 +62,170 @@ public:
             togglePicture();
             return true;
         }
-        const ViewKey* entry = findViewKey(TIMING_KEYS, key);
-        if (entry == nullptr) return true;
-        if (wide_) {
-            wideMove(entry->move);
+        if (const ViewKey* entry = findViewKey(TIMING_KEYS, key)) {
+            TimingViewState next = state_;
+            applyViewMove(next, entry->move, capture_, columns());
+            show(next);
             return true;
         }
-        switch (entry->move) {
-            case ViewMove::CursorLeft:
-                if (cursorIndex_ > leftIndex_) stepCursor(-1);
-                break;
-            case ViewMove::CursorRight:
-                if (cursorIndex_ < leftIndex_ + WINDOW_POSITIONS - 1) stepCursor(+1);
-                break;
-            default:
-                moveWindow(TIMING_PAGING.afterMove(entry->move, leftIndex_, capture_.firstIndex, capture_.lastIndex));
-                break;
-        }
+        if (const ActionKey* entry = findActionKey(TIMING_ACTION_KEYS, key)) return act(entry->action);
         return true;
     }
 
 private:
+    bool act(ViewAction action) {
+        TimingViewState next = state_;
+        switch (action) {
+            case ViewAction::ZoomIn: zoomTo(next, next.zoom - 1, columns()); break;
+            case ViewAction::ZoomOut: zoomTo(next, next.zoom + 1, columns()); break;
+            case ViewAction::SetMarker: next.marker = next.cursorIndex; break;
+            case ViewAction::ClearMarker: next.marker.reset(); break;
+            case ViewAction::PreviousChange: jumpToChange(next, false, capture_, columns()); break;
+            case ViewAction::NextChange: jumpToChange(next, true, capture_, columns()); break;
+            case ViewAction::FindNext: return findNext();
+            default: next.channel = selectedChannelOf(action); break;
+        }
+        show(next);
+        return true;
+    }
+
+    // The pixel columns the state's functions page by: the fixed picture's
+    // traces, or two braille dots to each cell of the wide picture's.
+    int columns() {
+        if (!wide_) return TRACE_COLUMNS;
+        fitWideWindow(currentWideColumns());
+        return wideColumns_;
+    }
+
     void togglePicture() {
         wideChosen = !wide_;
         if (wide_) leaveWide();
         else enterWide();
     }
 
-    // The wide window takes the cursor with it at its place in the window.
     void enterWide() {
         wide_ = true;
-        wideSamples_ = currentWideSamples();
-        wideLeft_ = wideWindowLeft(leftIndex_, WINDOW_POSITIONS, wideSamples_, cursorIndex_);
+        fitWideWindow(currentWideColumns());
+        showWide();
+    }
+
+    void showWide() {
         showWidePicture([this](const WideGrid& grid, WideScene& scene) { paintWide(grid, scene); });
     }
 
     void leaveWide() {
         wide_ = false;
-        const int left = wideWindowLeft(wideLeft_, wideSamples_, WINDOW_POSITIONS, cursorIndex_);
-        leftIndex_ = TIMING_PAGING.keepInSamples(left);
-        cursorIndex_ = keepCursorInWindow(cursorIndex_, leftIndex_);
+        fitWindow(TRACE_COLUMNS);
         showFixedPicture();
-        drawTimingWindow(capture_, leftIndex_);
-        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
+        drawTimingPicture(capture_, state_);
     }
 
-    std::optional<WideLayout> currentLayout(const WideGrid& grid) const {
+    std::optional<WideLayout> layoutFor(const WideGrid& grid) const {
         return wideLayoutFor(grid.columns, grid.rows, longestName(names_));
     }
 
-    int currentWideSamples() const {
+    int currentWideColumns() const {
         ConsoleDriver* driver = consoleDriver();
         const std::optional<PictureCaps> caps = driver != nullptr ? driver->pictureCaps() : std::nullopt;
-        if (!caps) return wideSamples_;
-        const std::optional<WideLayout> layout = currentLayout(wideGridFor(*caps));
-        return layout ? wideWindowSamples(layout->traceColumns(), zoomLevel_) : wideSamples_;
+        if (!caps) return wideColumns_;
+        const std::optional<WideLayout> layout = layoutFor(wideGridFor(*caps));
+        return layout ? 2 * layout->traceColumns() : wideColumns_;
     }
 
-    // The window's width follows the terminal's; the cursor keeps its sample.
-    void fitWideWindow(int samples) {
-        if (samples == wideSamples_) return;
-        wideLeft_ = wideWindowLeft(wideLeft_, wideSamples_, samples, cursorIndex_);
-        wideSamples_ = samples;
+    // Another width: the cursor keeps its sample, and its place in the window as far as the array allows.
+    void fitWindow(int newColumns) {
+        const int before = windowSamples(fittedColumns_, state_.zoom);
+        const int after = windowSamples(newColumns, state_.zoom);
+        if (before != after)
+            state_.leftIndex = static_cast<std::int16_t>(wideWindowLeft(state_.leftIndex, before, after, state_.cursorIndex));
+        fittedColumns_ = newColumns;
+        keepViewInSamples(state_, newColumns);
     }
 
-    void wideMove(ViewMove move) {
-        fitWideWindow(currentWideSamples());
-        const Paging paging = widePaging(wideSamples_);
-        switch (move) {
-            case ViewMove::CursorLeft:
-                if (cursorIndex_ > wideLeft_) --cursorIndex_;
-                break;
-            case ViewMove::CursorRight:
-                if (cursorIndex_ < wideLeft_ + wideSamples_ - 1) ++cursorIndex_;
-                break;
-            default:
-                wideLeft_ = paging.afterMove(move, wideLeft_, capture_.firstIndex, capture_.lastIndex);
-                if (cursorIndex_ < wideLeft_ || cursorIndex_ >= wideLeft_ + wideSamples_)
-                    cursorIndex_ = static_cast<std::int16_t>(wideLeft_ + paging.centre);
-                break;
-        }
-        redrawWidePicture();
+    void fitWideWindow(int newColumns) {
+        wideColumns_ = newColumns;
+        if (fittedColumns_ != newColumns) fitWindow(newColumns);
     }
 
     void paintWide(const WideGrid& grid, WideScene& scene) {
-        const std::optional<WideLayout> layout = currentLayout(grid);
+        const std::optional<WideLayout> layout = layoutFor(grid);
         if (!layout) {
             scene.reset(grid.columns, grid.rows, grid.cellWidth, grid.cellHeight, 0, 0, 0, 0);
             scene.write(0, 0, "The wide picture needs a terminal of 80x25.");
             return;
         }
-        fitWideWindow(wideWindowSamples(layout->traceColumns(), zoomLevel_));
-        WideTimingState state;
-        state.leftIndex = wideLeft_;
-        state.samples = wideSamples_;
-        state.cursorIndex = cursorIndex_;
-        paintWideTiming(capture_, names_, state, *layout, grid, scene);
+        fitWideWindow(2 * layout->traceColumns());
+        paintWideTiming(capture_, names_, wideTimingState(capture_, state_, wideColumns_), *layout, grid, scene);
     }
 
-    void moveWindow(std::int16_t leftIndex) {
-        leftIndex_ = leftIndex;
-        drawTimingWindow(capture_, leftIndex_);
-        cursorIndex_ = keepCursorInWindow(cursorIndex_, leftIndex_);
-        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
+    // A cursor step rewrites the cursor and the rows alone; anything else
+    // draws the picture again.
+    void show(const TimingViewState& next) {
+        if (wide_) {
+            state_ = next;
+            redrawWidePicture();
+            return;
+        }
+        TimingViewState stepped = state_;
+        stepped.cursorIndex = next.cursorIndex;
+        if (next == stepped) {
+            if (next.cursorIndex == state_.cursorIndex) return;
+            toggleTimingCursor(state_);
+            toggleTimingCursor(next);
+            writeTimingRows(capture_, next);
+        } else {
+            drawTimingPicture(capture_, next);
+        }
+        state_ = next;
     }
 
-    void stepCursor(int step) {
-        drawTimingCursor(capture_, leftIndex_, cursorIndex_, false);
-        cursorIndex_ = static_cast<std::int16_t>(cursorIndex_ + step);
-        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
-    }
-
-    bool search() {
-        closegraph();
-        const std::int16_t result = searchSamples(capture_, cursorIndex_);
+    // Graphics closes for the text screen and opens again; false when it cannot.
+    bool reopenGraphics() {
         if (const int code = openGraphics(); code != 0) {
             showGraphicsError(code);
             return false;
         }
-        if (wide_) {
-            wideSamples_ = currentWideSamples();
-            const Paging paging = widePaging(wideSamples_);
-            wideLeft_ = paging.forResult(result, capture_.firstIndex, capture_.lastIndex);
-            cursorIndex_ = static_cast<std::int16_t>(std::clamp(static_cast<int>(result), wideLeft_, wideLeft_ + wideSamples_ - 1));
-            showWidePicture([this](const WideGrid& grid, WideScene& scene) { paintWide(grid, scene); });
+        return true;
+    }
+
+    bool search() {
+        closegraph();
+        const std::int16_t result = searchSamples(capture_, state_.cursorIndex);
+        if (!reopenGraphics()) return false;
+        placeSearchResult(state_, result, capture_, columns());
+        redraw();
+        return true;
+    }
+
+    bool findNext() {
+        if (!lastSearchRequest()) return true;
+        if (const std::optional<std::int16_t> found = findNextMatch(capture_, state_.cursorIndex)) {
+            TimingViewState next = state_;
+            placeSearchResult(next, *found, capture_, columns());
+            show(next);
             return true;
         }
-        leftIndex_ = TIMING_PAGING.forResult(result, capture_.firstIndex, capture_.lastIndex);
-        cursorIndex_ = keepCursorInWindow(result, leftIndex_);
-        drawTimingWindow(capture_, leftIndex_);
-        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
+        closegraph();
+        clearScreen();
+        showNotFound();
+        if (!reopenGraphics()) return false;
+        redraw();
         return true;
+    }
+
+    // After graphics opened again: the picture in use, whole.
+    void redraw() {
+        if (wide_) showWide();
+        else drawTimingPicture(capture_, state_);
     }
 
     const Capture& capture_;
     const ChannelNames& names_;
-    std::int16_t leftIndex_ = 0;
-    std::int16_t cursorIndex_ = 0;
+    TimingViewState state_;
     bool wide_ = false;
-    int wideLeft_ = 0;
-    int wideSamples_ = WINDOW_POSITIONS;
-    int zoomLevel_ = 0;
+    int wideColumns_ = TRACE_COLUMNS;
+    // The width the state was last kept in.
+    int fittedColumns_ = TRACE_COLUMNS;
 };
 
 }  // namespace

@@ -35,21 +35,11 @@ std::optional<WideLayout> wideLayoutFor(int columns, int rows, int longestName) 
     return layout;
 }
 
-int wideWindowSamples(int traceColumns, int zoomLevel) {
-    const long long dots = 2LL * std::max(traceColumns, 1);
-    long long samples = 0;
-    if (zoomLevel >= 0) samples = dots / (2LL << std::min(zoomLevel, WIDE_ZOOM_IN_LEVELS));
-    else samples = (dots << std::min(-zoomLevel, 20)) / 2;
-    return static_cast<int>(std::clamp<long long>(samples, 1, RING_SIZE));
-}
-
 int wideWindowLeft(int oldLeft, int oldSamples, int samples, int cursorIndex) {
     const int place = oldSamples > 0 ? static_cast<int>(static_cast<long long>(cursorIndex - oldLeft) * samples / oldSamples)
                                      : samples / 2;
     int left = cursorIndex - std::clamp(place, 0, samples - 1);
-    left = std::clamp(left, 0, RING_SIZE - samples);
-    // The clamp can only move the window towards the cursor's end of the array.
-    return left;
+    return std::clamp(left, 0, RING_SIZE - samples);
 }
 
 Ruler wideRuler(int leftIndex, int samples, int traceColumns, float samplePeriod) {

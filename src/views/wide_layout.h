@@ -42,13 +42,6 @@ inline constexpr int WIDE_NAME_LENGTH = 8;
 // longest name (cut at WIDE_NAME_LENGTH); nothing below 80x25.
 std::optional<WideLayout> wideLayoutFor(int columns, int rows, int longestName);
 
-// The opening zoom draws each sample two braille dots wide; each level up
-// doubles that (at most 8 dots), each level down halves it.
-inline constexpr int WIDE_ZOOM_IN_LEVELS = 2;
-
-// Samples across traceColumns cells at this zoom level, at most the whole array.
-int wideWindowSamples(int traceColumns, int zoomLevel);
-
 // The window's first sample after its width changed to `samples`: the cursor
 // keeps its place in the window (as a fraction of the width) where that fits
 // the array, and is never outside the window.

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "views/measurement_text.h"
 #include "views/sample_row.h"
 #include "views/timing_window.h"
+#include "views/timing_zoom.h"
 
 namespace zap {
 
@@ -38,10 +42,12 @@ void drawTrace(const Capture& capture, const WideTimingState& state, const Trace
     const int first = std::max<int>(capture.firstIndex, 0);
     const int last = std::min<int>(capture.lastIndex, RING_SIZE - 1);
     std::optional<bool> previous;
+    const ZoomScale scale = zoomScale(state.zoom);
     for (int x = 0; x < width; ++x) {
-        const long long a = state.leftIndex + static_cast<long long>(x) * state.samples / width;
-        long long b = state.leftIndex + static_cast<long long>(x + 1) * state.samples / width - 1;
-        b = std::max(a, b);
+        const long long dot = static_cast<long long>(x) * state.columns / width;
+        const long long a = state.leftIndex + dot * scale.samplesPerColumn / scale.columnsPerSample;
+        const long long b = a + scale.samplesPerColumn - 1;
+        if (a >= state.leftIndex + state.samples) break;
         const int from = static_cast<int>(std::max<long long>(a, first));
         const int to = static_cast<int>(std::min<long long>(b, last));
         if (from > to) {
@@ -67,7 +73,8 @@ void drawRuler(const Capture& capture, const WideTimingState& state, const WideL
     const Ruler ruler = wideRuler(state.leftIndex, state.samples, layout.traceColumns(), capture.samplePeriod);
     int freeColumn = 0;
     for (const RulerTick& tick : ruler.ticks) {
-        const int x = static_cast<int>(tick.offset * width / state.samples);
+        const ZoomScale scale = zoomScale(state.zoom);
+        const int x = static_cast<int>(std::floor(tick.offset * scale.columnsPerSample / scale.samplesPerColumn * width / state.columns));
         if (x < 0 || x >= width) continue;
         picture.fillRect(x, grid.cellHeight / 2, x, grid.cellHeight - 1, Ink::Text);
         const int length = static_cast<int>(std::strlen(tick.label.data()));
@@ -86,8 +93,25 @@ void drawRuler(const Capture& capture, const WideTimingState& state, const WideL
 
 }  // namespace
 
+WideTimingState wideTimingState(const Capture& capture, const TimingViewState& view, int columns) {
+    WideTimingState state;
+    state.leftIndex = view.leftIndex;
+    state.zoom = view.zoom;
+    state.columns = std::max(columns, 1);
+    state.samples = windowSamples(state.columns, view.zoom);
+    state.cursorIndex = view.cursorIndex;
+    state.markerIndex = view.marker;
+    state.selectedChannel = view.channel;
+    std::array<char, MEASUREMENT_ROW_SIZE> row{};
+    if (view.marker) state.markerText = markerRowText(capture, *view.marker, view.cursorIndex, row);
+    if (view.channel) state.measurementText = measurementRowText(capture, *view.channel, view.cursorIndex, row);
+    if (view.zoom != OPENING_ZOOM) state.zoomText = zoomLevelText(view.zoom);
+    return state;
+}
+
 int widePixelOf(const WideTimingState& state, int width, int index) {
-    return static_cast<int>(static_cast<long long>(index - state.leftIndex) * width / std::max(state.samples, 1));
+    const long long dot = columnOfSample(index, state.leftIndex, state.zoom);
+    return static_cast<int>(dot * width / state.columns);
 }
 
 void paintWideTiming(const Capture& capture, const ChannelNames& names, const WideTimingState& state,

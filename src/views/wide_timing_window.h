@@ -6,6 +6,7 @@
 #include "model/capture.h"
 #include "model/channel_names.h"
 #include "platform/graphics/wide_presenter.h"
+#include "views/timing_view_state.h"
 #include "views/wide_layout.h"
 
 namespace zap {
@@ -14,6 +15,9 @@ namespace zap {
 // marker, the selected channel, and the readout rows below the cursor's.
 struct WideTimingState {
     int leftIndex = 0;
+    int zoom = OPENING_ZOOM;
+    // The window in braille dot columns, and in samples.
+    int columns = 1;
     int samples = 1;
     int cursorIndex = 0;
     std::optional<int> markerIndex;
@@ -23,7 +27,12 @@ struct WideTimingState {
     std::string zoomText;
 };
 
-// The picture x of the first pixel of sample index, for a picture `width` wide showing the state's window.
+// The view's state for a window `columns` braille dots wide, with the texts
+// of its marker and measurement rows and of its zoom level.
+WideTimingState wideTimingState(const Capture& capture, const TimingViewState& state, int columns);
+
+// The picture x where sample index starts (the column holding it when
+// zoomed out), for a picture `width` pixels wide showing the state's window.
 int widePixelOf(const WideTimingState& state, int width, int index);
 
 // Fills the scene for the grid: the title, labels with names, the ruler and
