@@ -53,6 +53,8 @@ public:
 
     // False when the view has ended.
     bool handleKey(KeyWord key) {
+        // The terminal may have changed size while the key was awaited.
+        if (wide_) fitWideWindow(currentWideColumns());
         if (characterOf(key) == characterOf(KEY_ESC)) {
             closegraph();
             return false;
@@ -91,11 +93,7 @@ private:
 
     // The pixel columns the state's functions page by: the fixed picture's
     // traces, or two braille dots to each cell of the wide picture's.
-    int columns() {
-        if (!wide_) return TRACE_COLUMNS;
-        fitWideWindow(currentWideColumns());
-        return wideColumns_;
-    }
+    int columns() const { return wide_ ? wideColumns_ : TRACE_COLUMNS; }
 
     void togglePicture() {
         wideChosen = !wide_;
@@ -104,6 +102,7 @@ private:
     }
 
     void enterWide() {
+        fixedState_ = state_;
         wide_ = true;
         fitWideWindow(currentWideColumns());
         showWide();
@@ -115,6 +114,13 @@ private:
 
     void leaveWide() {
         wide_ = false;
+        // W twice comes back to the same fixed window when the cursor is still in it.
+        const Paging fixed = timingPagingOf(state_, TRACE_COLUMNS);
+        if (state_.zoom == fixedState_.zoom && state_.cursorIndex >= fixedState_.leftIndex &&
+            state_.cursorIndex < fixedState_.leftIndex + fixed.positions) {
+            state_.leftIndex = fixedState_.leftIndex;
+            fittedColumns_ = TRACE_COLUMNS;
+        }
         fitWindow(TRACE_COLUMNS);
         showFixedPicture();
         drawTimingPicture(capture_, state_);
@@ -222,6 +228,8 @@ private:
     const Capture& capture_;
     const ChannelNames& names_;
     TimingViewState state_;
+    // The state as the fixed picture last showed it.
+    TimingViewState fixedState_;
     bool wide_ = false;
     int wideColumns_ = TRACE_COLUMNS;
     // The width the state was last kept in.
