@@ -62,9 +62,15 @@ void appendCells(std::string& out, std::span<const WidePresenter::TerminalCell> 
     Ink ink = Ink::Text;
     bool inverse = false;
     for (const WidePresenter::TerminalCell& cell : cells) {
+        // A space looks the same in any foreground colour.
+        if (cell.character == U' ' && !cell.inverse && !inverse) {
+            out += ' ';
+            continue;
+        }
         if (looksPlain(cell, colour)) {
             if (!plain) out += "\x1b[0m";
             plain = true;
+            inverse = false;
         } else if (plain || cell.ink != ink || cell.inverse != inverse) {
             appendAttributes(out, cell.ink, cell.inverse, colour);
             plain = false;
