@@ -34,6 +34,10 @@ TraceBand traceBand(const WideLayout& layout, const WideGrid& grid, int channel)
     return {top + inset, top + height - 1 - inset - (thickness - 1), thickness};
 }
 
+// Dot by dot: each braille dot column of the window (a run of pixels in
+// Sixel) shows its samples' levels, and a vertical line where the level
+// changes or where its samples hold both. Dots that look alike are drawn
+// as one run.
 void drawTrace(const Capture& capture, const WideTimingState& state, const TraceBand& band, int channel,
                InkPicture& picture) {
     const int width = picture.width();
@@ -41,29 +45,52 @@ void drawTrace(const Capture& capture, const WideTimingState& state, const Trace
     const Ink ink = channelInk(channel);
     const int first = std::max<int>(capture.firstIndex, 0);
     const int last = std::min<int>(capture.lastIndex, RING_SIZE - 1);
-    std::optional<bool> previous;
     const ZoomScale scale = zoomScale(state.zoom);
-    for (int x = 0; x < width; ++x) {
-        const long long dot = static_cast<long long>(x) * state.columns / width;
-        const long long a = state.leftIndex + dot * scale.samplesPerColumn / scale.columnsPerSample;
-        const long long b = a + scale.samplesPerColumn - 1;
+    const int bottom = band.lowY + band.thickness - 1;
+    auto bit = [&](int i) { return (capture.samples[static_cast<std::size_t>(i)] & mask) != 0; };
+    auto pixelOf = [&](int dot) { return static_cast<int>(static_cast<long long>(dot) * width / state.columns); };
+
+    enum class Look { Nothing, Low, High, Both };
+    Look runLook = Look::Nothing;
+    int runStart = 0;
+    auto drawRun = [&](int endDot) {
+        const int x0 = pixelOf(runStart);
+        const int x1 = std::max(x0, pixelOf(endDot) - 1);
+        switch (runLook) {
+            case Look::Nothing: break;
+            case Look::Both: picture.fillRect(x0, band.highY, x1, bottom, ink); break;
+            case Look::High: picture.fillRect(x0, band.highY, x1, band.highY + band.thickness - 1, ink); break;
+            case Look::Low: picture.fillRect(x0, band.lowY, x1, bottom, ink); break;
+        }
+    };
+    std::optional<bool> previous;
+    int dot = 0;
+    for (; dot < state.columns; ++dot) {
+        const long long a = state.leftIndex + static_cast<long long>(dot) * scale.samplesPerColumn / scale.columnsPerSample;
         if (a >= state.leftIndex + state.samples) break;
+        const long long b = a + scale.samplesPerColumn - 1;
         const int from = static_cast<int>(std::max<long long>(a, first));
         const int to = static_cast<int>(std::min<long long>(b, last));
-        if (from > to) {
+        Look look = Look::Nothing;
+        bool edge = false;
+        if (from <= to) {
+            bool high = false;
+            bool low = false;
+            for (int i = from; i <= to && !(high && low); ++i) (bit(i) ? high : low) = true;
+            look = high && low ? Look::Both : high ? Look::High : Look::Low;
+            edge = look != Look::Both && previous && *previous != high;
+            previous = bit(to);
+        } else {
             previous.reset();
-            continue;
         }
-        bool high = false;
-        bool low = false;
-        for (int i = from; i <= to; ++i) ((capture.samples[static_cast<std::size_t>(i)] & mask) != 0 ? high : low) = true;
-        const bool startsHigh = (capture.samples[static_cast<std::size_t>(from)] & mask) != 0;
-        if (high) picture.fillRect(x, band.highY, x, band.highY + band.thickness - 1, ink);
-        if (low) picture.fillRect(x, band.lowY, x, band.lowY + band.thickness - 1, ink);
-        if ((high && low) || (previous && *previous != startsHigh))
-            picture.fillRect(x, band.highY, x, band.lowY + band.thickness - 1, ink);
-        previous = (capture.samples[static_cast<std::size_t>(to)] & mask) != 0;
+        if (look != runLook || edge) {
+            drawRun(dot);
+            runLook = look;
+            runStart = dot;
+        }
+        if (edge) picture.fillRect(pixelOf(dot), band.highY, pixelOf(dot), bottom, ink);
     }
+    drawRun(dot);
 }
 
 void drawRuler(const Capture& capture, const WideTimingState& state, const WideLayout& layout, const WideGrid& grid,

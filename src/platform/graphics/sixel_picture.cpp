@@ -110,41 +110,65 @@ std::string sixelInkPicture(const InkPicture& picture, int left, int right, int 
                       SIXEL_INKS[ink].blue);
         out += text;
     }
+    // Sixel bits of each ink but the background, which takes what the others leave.
     std::vector<std::uint8_t> bits(static_cast<std::size_t>(INK_COUNT * width));
+    std::vector<std::uint8_t> inked(static_cast<std::size_t>(width));
+    // Sends a row of sixels and clears it for the next band.
+    auto appendRow = [&](std::uint8_t* row, int length) {
+        char previous = 0;
+        int count = 0;
+        for (int x = 0; x < length; ++x) {
+            const char sixel = static_cast<char>('?' + row[x]);
+            row[x] = 0;
+            if (sixel == previous) {
+                ++count;
+                continue;
+            }
+            if (count > 0) appendRun(out, previous, count);
+            previous = sixel;
+            count = 1;
+        }
+        if (count > 0) appendRun(out, previous, count);
+    };
+    std::vector<std::uint8_t> background(static_cast<std::size_t>(width));
     for (int bandTop = top; bandTop < bottom; bandTop += SIXEL_BAND) {
-        std::fill(bits.begin(), bits.end(), 0);
         bool used[INK_COUNT] = {};
-        for (int dy = 0; dy < SIXEL_BAND && bandTop + dy < bottom; ++dy) {
-            for (int x = 0; x < width; ++x) {
-                const auto ink = static_cast<int>(picture.at(left + x, bandTop + dy));
-                bits[static_cast<std::size_t>(ink * width + x)] |= static_cast<std::uint8_t>(1 << dy);
-                used[ink] = true;
+        const int bandRows = std::min(SIXEL_BAND, bottom - bandTop);
+        for (int dy = 0; dy < bandRows; ++dy) {
+            const Ink* row = picture.row(bandTop + dy) + left;
+            const auto bit = static_cast<std::uint8_t>(1 << dy);
+            // By runs of one ink, which the traces and the background mostly are.
+            for (int x = 0; x < width;) {
+                const Ink ink = row[x];
+                int end = x + 1;
+                while (end < width && row[end] == ink) ++end;
+                if (ink != Ink::Background) {
+                    std::uint8_t* inkBits = bits.data() + static_cast<std::size_t>(ink) * static_cast<std::size_t>(width);
+                    for (int k = x; k < end; ++k) {
+                        inkBits[k] |= bit;
+                        inked[static_cast<std::size_t>(k)] |= bit;
+                    }
+                    used[static_cast<std::size_t>(ink)] = true;
+                }
+                x = end;
             }
         }
-        bool first = true;
-        for (int ink = 0; ink < INK_COUNT; ++ink) {
+        const auto full = static_cast<std::uint8_t>((1 << bandRows) - 1);
+        for (std::size_t x = 0; x < inked.size(); ++x) {
+            background[x] = static_cast<std::uint8_t>(full & ~inked[x]);
+            inked[x] = 0;
+        }
+        out += "#0";
+        appendRow(background.data(), width);
+        for (int ink = 1; ink < INK_COUNT; ++ink) {
             if (!used[ink]) continue;
-            if (!first) out += '$';
-            first = false;
-            std::snprintf(text, sizeof text, "#%d", ink);
+            std::snprintf(text, sizeof text, "$#%d", ink);
             out += text;
-            const std::uint8_t* row = bits.data() + ink * width;
+            std::uint8_t* row = bits.data() + ink * width;
             // Trailing blank sixels need not be sent.
             int end = width;
             while (end > 0 && row[end - 1] == 0) --end;
-            char previous = 0;
-            int count = 0;
-            for (int x = 0; x < end; ++x) {
-                const char sixel = static_cast<char>('?' + row[x]);
-                if (sixel == previous) {
-                    ++count;
-                    continue;
-                }
-                if (count > 0) appendRun(out, previous, count);
-                previous = sixel;
-                count = 1;
-            }
-            if (count > 0) appendRun(out, previous, count);
+            appendRow(row, end);
         }
         if (bandTop + SIXEL_BAND < bottom) out += '-';
     }

@@ -1,5 +1,6 @@
 #include "platform/graphics/wide_presenter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <span>
@@ -56,30 +57,73 @@ bool looksPlain(const WidePresenter::TerminalCell& cell, bool colour) {
     return cell.ink != Ink::Cursor || cell.character == U' ';
 }
 
-// The cells as characters, with attributes only where they look other than plain.
-void appendCells(std::string& out, std::span<const WidePresenter::TerminalCell> cells, bool colour) {
+// What the terminal has been told so far in a frame: its attributes, and
+// where its cursor stands (column -1: not known).
+struct TerminalState {
     bool plain = true;
     Ink ink = Ink::Text;
     bool inverse = false;
+    int column = -1;
+    int row = -1;
+};
+
+// The cursor to (column, row), counted from 0, by the shortest sequence: a
+// position, or for the next row down and back a few cells.
+void appendMove(std::string& out, TerminalState& state, int column, int row) {
+    std::string position;
+    appendCursorPosition(position, column + 1, row + 1);
+    if (state.column >= 0 && row == state.row + 1 && column <= state.column) {
+        std::string relative = "\x1b[B";
+        const int back = state.column - column;
+        if (back <= 3) {
+            relative.append(static_cast<std::size_t>(back), '\b');
+        } else {
+            char text[16];
+            std::snprintf(text, sizeof text, "\x1b[%dD", back);
+            relative += text;
+        }
+        if (relative.size() < position.size()) position = relative;
+    }
+    out += position;
+    state.column = column;
+    state.row = row;
+}
+
+// The cells as characters, with attributes only where they look other than
+// plain; what is set stays set for the next run.
+void appendCells(std::string& out, TerminalState& state, std::span<const WidePresenter::TerminalCell> cells, bool colour,
+                 int columns) {
     for (const WidePresenter::TerminalCell& cell : cells) {
         // A space looks the same in any foreground colour.
-        if (cell.character == U' ' && !cell.inverse && !inverse) {
+        if (cell.character == U' ' && !cell.inverse && !state.inverse) {
             out += ' ';
-            continue;
+        } else {
+            if (looksPlain(cell, colour)) {
+                if (!state.plain) out += "\x1b[0m";
+                state.plain = true;
+                state.inverse = false;
+            } else if (!state.plain && colour && cell.inverse == state.inverse && cell.ink != state.ink) {
+                // Another colour alone.
+                const int sgr = INK_SGR[static_cast<std::size_t>(cell.ink)];
+                char text[16];
+                std::snprintf(text, sizeof text, "\x1b[%dm", sgr != 0 ? sgr : 39);
+                out += text;
+                state.ink = cell.ink;
+            } else if (state.plain || cell.ink != state.ink || cell.inverse != state.inverse) {
+                appendAttributes(out, cell.ink, cell.inverse, colour);
+                state.plain = false;
+                state.ink = cell.ink;
+                state.inverse = cell.inverse;
+            }
+            appendUtf8(out, cell.character);
         }
-        if (looksPlain(cell, colour)) {
-            if (!plain) out += "\x1b[0m";
-            plain = true;
-            inverse = false;
-        } else if (plain || cell.ink != ink || cell.inverse != inverse) {
-            appendAttributes(out, cell.ink, cell.inverse, colour);
-            plain = false;
-            ink = cell.ink;
-            inverse = cell.inverse;
-        }
-        appendUtf8(out, cell.character);
+        // After the last column the cursor waits to wrap: where it is, is not known.
+        state.column = state.column + 1 >= columns ? -1 : state.column + 1;
     }
-    if (!plain) out += "\x1b[0m";
+}
+
+void endFrame(std::string& out, const TerminalState& state) {
+    if (!state.plain) out += "\x1b[0m";
 }
 
 WidePresenter::TerminalCell pictureCell(const WideScene& scene, int column, int row) {
@@ -145,18 +189,20 @@ std::string WidePresenter::cellFrame(const PictureCaps& caps, bool repaintAll) {
         out = START_PICTURE;
         shownCells_.assign(cells.size(), TerminalCell{});
     }
-    // Every run starts from plain attributes, so what the terminal had before does not matter.
+    TerminalState terminal;
     for (int row = 0; row < scene_.rows; ++row) {
         const std::size_t rowStart = static_cast<std::size_t>(row * scene_.columns);
         forEachChangedRun(
             scene_.columns, [&](int column) { return cells[rowStart + column] != shownCells_[rowStart + column]; },
             [&](int first, int last) {
-                appendCursorPosition(out, first + 1, row + 1);
-                appendCells(out, std::span(cells).subspan(rowStart + static_cast<std::size_t>(first),
-                                                          static_cast<std::size_t>(last - first + 1)),
-                            caps.colour);
+                appendMove(out, terminal, first, row);
+                appendCells(out, terminal,
+                            std::span(cells).subspan(rowStart + static_cast<std::size_t>(first),
+                                                     static_cast<std::size_t>(last - first + 1)),
+                            caps.colour, scene_.columns);
             });
     }
+    endFrame(out, terminal);
     shownCells_ = std::move(cells);
     shownValid_ = true;
     shownSixel_ = false;
@@ -174,6 +220,7 @@ std::string WidePresenter::sixelFrame(bool repaintAll) {
                        shownScene_.areaRows != scene_.areaRows;
     if (whole) out = START_PICTURE;
     // The text around the picture, by difference.
+    TerminalState terminal;
     for (int row = 0; row < scene_.rows; ++row) {
         forEachChangedRun(
             scene_.columns,
@@ -182,25 +229,35 @@ std::string WidePresenter::sixelFrame(bool repaintAll) {
                              : scene_.cell(column, row) != shownScene_.cell(column, row);
             },
             [&](int first, int last) {
-                appendCursorPosition(out, first + 1, row + 1);
+                appendMove(out, terminal, first, row);
                 std::vector<TerminalCell> run;
                 for (int c = first; c <= last; ++c) {
                     const SceneCell& cell = scene_.cell(c, row);
                     run.push_back({static_cast<char32_t>(static_cast<unsigned char>(cell.character)), cell.ink, cell.inverse});
                 }
-                appendCells(out, run, true);
+                appendCells(out, terminal, run, true, scene_.columns);
             });
     }
+    endFrame(out, terminal);
     // The picture: whole, or the runs of cell columns in which a pixel changed.
     const InkPicture& picture = scene_.picture;
     const int cellWidth = scene_.cellWidth;
-    auto columnChanged = [&](int column) {
-        if (whole) return true;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = column * cellWidth; x < (column + 1) * cellWidth; ++x)
-                if (picture.at(x, y) != shownScene_.picture.at(x, y)) return true;
-        return false;
-    };
+    std::vector<bool> changedColumns(static_cast<std::size_t>(scene_.areaColumns), whole);
+    if (!whole) {
+        const int width = picture.width();
+        for (int y = 0; y < picture.height(); ++y) {
+            const Ink* now = picture.row(y);
+            const Ink* before = shownScene_.picture.row(y);
+            for (int x = 0; x < width;) {
+                const auto [a, b] = std::mismatch(now + x, now + width, before + x);
+                if (a == now + width) break;
+                const int column = static_cast<int>(a - now) / cellWidth;
+                changedColumns[static_cast<std::size_t>(column)] = true;
+                x = (column + 1) * cellWidth;
+            }
+        }
+    }
+    auto columnChanged = [&](int column) { return changedColumns[static_cast<std::size_t>(column)]; };
     forEachChangedRun(scene_.areaColumns, columnChanged, [&](int first, int last) {
         appendCursorPosition(out, scene_.areaColumn + first + 1, scene_.areaRow + 1);
         out += sixelInkPicture(picture, first * cellWidth, (last + 1) * cellWidth, 0, picture.height());

@@ -28,6 +28,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     Ink at(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
+    const Ink* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
     // Everything off the picture is dropped.
     void set(int x, int y, Ink ink) {
         if (x >= 0 && x < width_ && y >= 0 && y < height_) pixels_[static_cast<std::size_t>(y * width_ + x)] = ink;

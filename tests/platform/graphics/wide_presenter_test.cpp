@@ -96,6 +96,19 @@ protected:
 
 constexpr const char* START = "\x1b[0m\x1b[?25l\x1b[2J";
 
+// The last attribute sequence (CSI ... m) sent before text, which the text shows in.
+std::string attributesOf(const std::string& frame, const std::string& text) {
+    const std::size_t at = frame.find(text);
+    if (at == std::string::npos) return "(not sent)";
+    for (std::size_t end = frame.rfind('m', at); end != std::string::npos && end > 0; end = frame.rfind('m', end - 1)) {
+        const std::size_t start = frame.rfind("\x1b[", end);
+        if (start == std::string::npos) break;
+        const std::string sequence = frame.substr(start, end - start + 1);
+        if (sequence.find_first_not_of("\x1b[0123456789;m") == std::string::npos) return sequence;
+    }
+    return "(plain)";
+}
+
 TEST_F(WidePresenterTest, CellsInColourInMonochromeAndAsAsciiArt) {
     struct Case {
         const char* what;
@@ -103,10 +116,10 @@ TEST_F(WidePresenterTest, CellsInColourInMonochromeAndAsAsciiArt) {
         std::vector<std::string> present, absent;
     };
     const Case cases[] = {
-        {"colour", true, true, {"\x1b[0;32m0 SCK", "\x1b[0;91m", "\xe2\xa0"}, {"\x1b[0;7m", "|"}},
-        {"monochrome", true, false, {"0 SCK", "\x1b[0;7m"}, {"\x1b[0;3", "\x1b[0;9"}},
-        {"ASCII art", false, false, {"0 SCK", "-", "|", "_"}, {"\xe2"}},
-        {"ASCII art in colour", false, true, {"\x1b[0;32m0 SCK", "\x1b[0;32m-", "\x1b[0;91m|"}, {"\xe2"}},
+        {"colour", true, true, {"91m\xe2\xa1\x87", "32m\xe2\xa0"}, {";7m", "|"}},
+        {"monochrome", true, false, {"0 SCK", "\x1b[0;7m\xe2\xa1\x87"}, {"32m", "91m"}},
+        {"ASCII art", false, false, {"0 SCK", "-", "|", "_"}, {"\xe2", "32m"}},
+        {"ASCII art in colour", false, true, {"32m-", "91m|"}, {"\xe2"}},
     };
     for (const Case& c : cases) {
         PictureCaps caps{80, 25, false};
@@ -117,6 +130,12 @@ TEST_F(WidePresenterTest, CellsInColourInMonochromeAndAsAsciiArt) {
         EXPECT_EQ(frame.rfind(START, 0), 0u) << c.what;
         for (const std::string& text : c.present) EXPECT_NE(frame.find(text), std::string::npos) << c.what << ": " << text;
         for (const std::string& text : c.absent) EXPECT_EQ(frame.find(text), std::string::npos) << c.what << ": " << text;
+        const std::string label = attributesOf(frame, "0 SCK");
+        if (c.colour) {
+            EXPECT_TRUE(label.ends_with("32m")) << c.what << ": the label in its channel's colour, not " << label;
+        } else {
+            EXPECT_TRUE(label == "(plain)" || label == "\x1b[0m") << c.what << ": " << label;
+        }
         EXPECT_EQ(frame.find_first_of("\r\n"), std::string::npos) << c.what;
         if (!c.braille) {
             for (const char byte : frame) ASSERT_LT(static_cast<unsigned char>(byte), 0x80u) << c.what;
