@@ -52,12 +52,14 @@ int main(int argc, char** argv) {
     const zap::Capture capture = busyCapture();
     const zap::ChannelNames names{"SCK", "MOSI", "CS#", "RX", "FRAME"};
     const Form forms[] = {
+        {"80x25 braille, colour", caps(80, 25, false, true, true)},
+        {"160x50 braille, colour", caps(160, 50, false, true, true)},
         {"braille, colour", caps(250, 60, false, true, true)},
         {"braille, monochrome", caps(250, 60, false, true, false)},
         {"ASCII art, colour", caps(250, 60, false, false, true)},
         {"Sixel, 10x20 cells", caps(250, 60, true, true, true)},
     };
-    std::printf("wide picture at 250x60, %d rounds each (median, best)\n", rounds);
+    std::printf("wide picture, 250x60 unless named, %d rounds each (median, best)\n", rounds);
     for (const int zoom : {zap::OPENING_ZOOM, zap::COARSEST_ZOOM}) {
         for (const Form& form : forms) {
             const zap::WideGrid grid = zap::wideGridFor(form.caps);
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
             }
             std::sort(frameMs.begin(), frameMs.end());
             std::sort(stepMs.begin(), stepMs.end());
-            std::printf("  zoom %-4s %-20s whole frame %6.2f ms (best %6.2f), %7zu bytes; cursor step %5.2f ms, %5zu bytes\n",
+            std::printf("  zoom %-4s %-24s whole frame %6.2f ms (best %6.2f), %7zu bytes; cursor step %5.2f ms, %5zu bytes\n",
                         zap::zoomLevelText(zoom), form.name, frameMs[frameMs.size() / 2], frameMs.front(), frameBytes,
                         stepMs[stepMs.size() / 2], stepBytes);
         }

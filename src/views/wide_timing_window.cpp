@@ -173,9 +173,13 @@ void paintWideTiming(const Capture& capture, const ChannelNames& names, const Wi
     std::array<char, SAMPLE_ROW_TEXT_SIZE> row{};
     const char* readout = sampleRowText(cursor, capture.samples[static_cast<std::size_t>(cursor)], capture.samplePeriod, row);
     writeCentred(scene, layout.cursorReadoutRow, readout);
+    // The rows below line up with the readout, or start further left when they would not fit.
     const int readoutColumn = std::max((layout.columns - static_cast<int>(std::strlen(readout))) / 2, 0);
-    scene.write(readoutColumn, layout.markerReadoutRow, state.markerText);
-    scene.write(readoutColumn, layout.measurementRow, state.measurementText);
+    auto rowColumn = [&](const std::string& text) {
+        return std::max(0, std::min(readoutColumn, layout.columns - 1 - static_cast<int>(text.size())));
+    };
+    scene.write(rowColumn(state.markerText), layout.markerReadoutRow, state.markerText);
+    scene.write(rowColumn(state.measurementText), layout.measurementRow, state.measurementText);
 }
 
 }  // namespace zap
