@@ -23,9 +23,11 @@ void editTrigger(Capture& capture) {
     printFormatted("7654 3210");
     moveCursor(TRIGGER_COLUMN, TRIGGER_ROW);
     std::array<char, TRIGGER_TEXT_SIZE> text{};
-    printFormatted("%s", triggerText(capture.triggerPattern, capture.triggerDontCare, text));
+    printFormatted("%s", triggerText(capture.triggerPattern, capture.triggerDontCare, capture.triggerRising,
+                                     capture.triggerFalling, text));
 
-    editBits(TRIGGER_COLUMN, TRIGGER_ROW, 8, capture.triggerPattern, capture.triggerDontCare);
+    EdgeMarks edges{capture.triggerRising, capture.triggerFalling, CHANNEL_COUNT};
+    editBits(TRIGGER_COLUMN, TRIGGER_ROW, 8, capture.triggerPattern, capture.triggerDontCare, &edges);
 }
 
 }  // namespace zap

@@ -33,6 +33,10 @@ void drawListingPage(const Capture& capture, std::int16_t topIndex, std::optiona
 void showStateListing(const Capture& capture) {
     std::int16_t topIndex = LISTING_PAGING.opening(capture.firstIndex);
     std::optional<int> mark;
+    // The sample the last search or N landed on: near the capture's ends
+    // it is not on the 13th row, and N goes on from it.
+    constexpr int NONE_FOUND = -1;
+    int found = NONE_FOUND;
     drawListingPage(capture, topIndex, mark);
     for (;;) {
         const KeyWord key = readKey();
@@ -40,11 +44,13 @@ void showStateListing(const Capture& capture) {
         if ((characterOf(key) & 0xDF) == 'S') {
             const std::int16_t result = searchSamples(capture, static_cast<std::int16_t>(topIndex + LISTING_CENTRE_ROW));
             topIndex = LISTING_PAGING.forResult(result, capture.firstIndex, capture.lastIndex);
+            found = result;
             drawListingPage(capture, topIndex, mark);
             continue;
         }
         if (const ViewKey* entry = findViewKey(LISTING_KEYS, key)) {
             topIndex = LISTING_PAGING.afterMove(entry->move, topIndex, capture.firstIndex, capture.lastIndex);
+            found = NONE_FOUND;
             drawListingPage(capture, topIndex, mark);
             continue;
         }
@@ -56,8 +62,9 @@ void showStateListing(const Capture& capture) {
             case ViewAction::ClearMarker: mark.reset(); break;
             case ViewAction::FindNext:
                 if (!lastSearchRequest()) continue;
-                if (const std::optional<std::int16_t> found = findNextMatch(capture, centreIndex)) {
-                    topIndex = LISTING_PAGING.forResult(*found, capture.firstIndex, capture.lastIndex);
+                if (const std::optional<std::int16_t> next = findNextMatch(capture, found != NONE_FOUND ? found : centreIndex)) {
+                    topIndex = LISTING_PAGING.forResult(*next, capture.firstIndex, capture.lastIndex);
+                    found = *next;
                 } else {
                     clearScreen();
                     showNotFound();

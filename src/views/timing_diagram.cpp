@@ -85,7 +85,12 @@ private:
             case ViewAction::PreviousChange: jumpToChange(next, false, capture_, columns()); break;
             case ViewAction::NextChange: jumpToChange(next, true, capture_, columns()); break;
             case ViewAction::FindNext: return findNext();
-            default: next.channel = selectedChannelOf(action); break;
+            default: {
+                // The selected channel's digit again puts the plain picture back.
+                const std::optional<int> channel = selectedChannelOf(action);
+                next.channel = next.channel == channel ? std::nullopt : channel;
+                break;
+            }
         }
         show(next);
         return true;

@@ -13,10 +13,10 @@
 
 namespace zap {
 
-// The waveform picture of the timing view: 310 sample positions, two pixel
-// columns each from x = 20, one trace per channel, a cursor drawn in XOR.
-// Drawn with the graphics calls alone, so the view and a picture export
-// draw the same thing.
+// The waveform picture of the timing view: at the opening zoom level 310
+// sample positions, two pixel columns each from x = 20, one trace per
+// channel, a cursor drawn in XOR. Drawn with the graphics calls alone, so the
+// view and a picture export draw the same thing.
 inline constexpr int WINDOW_POSITIONS = 310;
 inline constexpr int WINDOW_CENTRE = 155;
 inline constexpr int WINDOW_STEP = 150;
@@ -82,8 +82,8 @@ void drawTimingWindow(const Capture& capture, std::int16_t leftIndex);
 void drawTimingCursor(const Capture& capture, std::int16_t leftIndex, std::int16_t cursorIndex, bool showReadout);
 
 // The same at any zoom level, with the selected channel's label marked and
-// the level shown when it is not the opening one. The state is taken as
-// keepViewInSamples leaves it.
+// the level shown when it is not the opening one. Every function here draws
+// the state as keepViewInSamples would leave it.
 void drawTimingWindow(const Capture& capture, const TimingViewState& state);
 // Toggles the state's cursor line, drawn in XOR down to the rows that are shown.
 void toggleTimingCursor(const TimingViewState& state);

@@ -20,11 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/binary_dir.h"
+
 extern char** environ;
 
 namespace zap::testing {
 
-inline std::filesystem::path zaplaPath() { return std::filesystem::path(ZAP_BINARY_DIR) / "zapla"; }
+inline std::filesystem::path zaplaPath() { return std::filesystem::path(binaryDir()) / "zapla"; }
 
 struct CommandResult {
     int status = -1;     // exit status, or 128 + signal
@@ -180,7 +182,8 @@ public:
         args.insert(args.end(), keys.begin(), keys.end());
         tmux(args);
     }
-    void typeText(const std::string& text) { tmux({"send-keys", "-t", "zap", "-l", text}); }
+    // "--" so that a text starting with "-" is not taken for an option.
+    void typeText(const std::string& text) { tmux({"send-keys", "-t", "zap", "-l", "--", text}); }
 
     // The visible lines, trailing blanks trimmed.
     std::string capture() { return tmux({"capture-pane", "-p", "-t", "zap"}).output; }
@@ -229,8 +232,19 @@ public:
             timeout);
         return found;
     }
+    // The acquisition's waiting line counts up as it stands, so its figure
+    // takes no part in the comparison.
     bool waitForScreen(const std::string& screen, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
-        return waitUntil([&] { return capture() == screen; }, timeout);
+        const std::string expected = withoutWaitingTime(screen);
+        return waitUntil([&] { return withoutWaitingTime(capture()) == expected; }, timeout);
+    }
+    static std::string withoutWaitingTime(std::string screen) {
+        const std::string waiting = "WAITING FOR TRIGGER ";
+        const std::size_t at = screen.find(waiting);
+        if (at == std::string::npos) return screen;
+        for (std::size_t i = at + waiting.size(); i < screen.size() && screen[i] != 's'; ++i)
+            if (screen[i] != ' ') screen[i] = '#';
+        return screen;
     }
     bool waitForFile(const std::string& name, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
         return waitUntil([&] { return !readWholeFile(directory_ / name).empty(); }, timeout);
@@ -259,7 +273,12 @@ public:
     // Waits for the menu once a capture is over, going on with a key after
     // the late samples notice.
     bool waitForMenuAfterCapture() {
-        const int shown = waitForAnyText({"F10 - exit", "SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY"});
+        int shown = waitForAnyText({"F10 - exit", "SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY",
+                                    "STOPPED BY KEY BEFORE THE TRIGGER - PRESS ANY KEY"});
+        if (shown == 2) {
+            sendKeys({"Space"});
+            shown = waitForAnyText({"F10 - exit", "SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY"});
+        }
         if (shown == 1) {
             if (capture().find("ACQUISITION COMPLETE LOADING DATA\n") == std::string::npos) return false;
             sendKeys({"Space"});
