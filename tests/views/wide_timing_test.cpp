@@ -247,6 +247,7 @@ TEST_F(WideTimingViewTest, EveryKeyActsAsInTheFixedPicture) {
         {'2', ']', ']', 'M', '[', KEY_LEFT},
         {'3', ']', '-', '-', '+', 'M', KEY_RIGHT},
         {'M', KEY_RIGHT, KEY_BACKSPACE, '4', ']'},
+        {'S', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '1', '0', '0', '0', '0', KEY_ENTER, 'F', 'N', 'M', 'N'},
     };
     for (const std::vector<KeyWord>& keys : sequences) {
         std::vector<KeyWord> asTyped;

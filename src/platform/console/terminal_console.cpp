@@ -49,7 +49,7 @@ TerminalConsole::TerminalConsole(int inFd, int outFd, std::chrono::milliseconds 
         write(PIXEL_SIZE_QUERY);
         const auto sizeDeadline = std::chrono::steady_clock::now() + DEVICE_ATTRIBUTES_WAIT;
         const TerminalReport& report = decoder_.terminalReport();
-        while (!(report.cellPixels && report.windowPixels) && !closed_ && std::chrono::steady_clock::now() < sizeDeadline)
+        while (!report.cellPixels && !closed_ && std::chrono::steady_clock::now() < sizeDeadline)
             pollInput(millisecondsUntil(sizeDeadline));
         takeCellPixels();
     }

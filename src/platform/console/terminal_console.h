@@ -21,7 +21,8 @@ class TerminalConsole : public ConsoleDriver {
 public:
     // Takes the terminal over: raw mode, restorers installed, size read, and
     // the device attributes asked for (Sixel) with a short wait for the
-    // answer. Throws std::system_error when inFd is not a terminal.
+    // answer, and a Sixel terminal for its cell size in pixels the same way.
+    // Throws std::system_error when inFd is not a terminal.
     explicit TerminalConsole(int inFd = STDIN_FILENO, int outFd = STDOUT_FILENO,
                              std::chrono::milliseconds escTimeout = DEFAULT_ESC_TIMEOUT);
     ~TerminalConsole() override;

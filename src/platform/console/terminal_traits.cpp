@@ -41,10 +41,12 @@ TerminalTraits terminalTraitsFor(std::string_view codeset, const char* term, con
 }
 
 TerminalTraits currentTerminalTraits() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string previous = current != nullptr ? current : "C";
     const char* chosen = std::setlocale(LC_CTYPE, "");
     const std::string codeset = chosen != nullptr ? nl_langinfo(CODESET) : "ANSI_X3.4-1968";
-    // Character classes and conversions elsewhere keep the C locale.
-    std::setlocale(LC_CTYPE, "C");
+    // Character classes and conversions elsewhere keep the locale they had.
+    std::setlocale(LC_CTYPE, previous.c_str());
     return terminalTraitsFor(codeset, std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
 }
 

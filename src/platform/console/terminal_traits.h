@@ -14,8 +14,8 @@ struct TerminalTraits {
 // codeset as nl_langinfo(CODESET) names it; null variables are unset.
 TerminalTraits terminalTraitsFor(std::string_view codeset, const char* term, const char* colorTerm, const char* noColor);
 
-// From the process's locale settings and environment; the program's own
-// locale is left as "C".
+// From the locale the environment names and its terminal variables; the
+// program's own locale is left as it was.
 TerminalTraits currentTerminalTraits();
 
 }  // namespace zap
