@@ -12,9 +12,15 @@ void drawListingPage(const Capture& capture, std::int16_t topIndex) {
     const int top = LISTING_PAGING.keepInSamples(topIndex);
     clearScreen();
     printFormatted("CLOCK      TIME      DATA");
+    if (capture.noTrigger) {
+        moveCursor(LISTING_NOTE_COLUMN, 1);
+        printFormatted("%s", LISTING_NO_TRIGGER_NOTE);
+    }
     std::array<char, SAMPLE_ROW_TEXT_SIZE> row{};
-    for (int i = top; i < top + LISTING_ROWS; ++i)
+    for (int i = top; i < top + LISTING_ROWS; ++i) {
         printFormatted("\n%s", sampleRowText(i, capture.samples[static_cast<std::size_t>(i)], capture.samplePeriod, row));
+        if (capture.lateSamples.test(static_cast<std::size_t>(i))) printFormatted("%s", LISTING_LATE_MARK);
+    }
 }
 
 void showStateListing(const Capture& capture) {

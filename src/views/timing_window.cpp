@@ -43,6 +43,7 @@ void drawTimingWindow(const Capture& capture, std::int16_t leftIndex) {
     cleardevice();
     setfillstyle(0, 0);
     writeCentredText(TITLE_Y, TIMING_TITLE);
+    if (capture.noTrigger) writeCentredText(NO_TRIGGER_Y, NO_TRIGGER_NOTE);
 
     const int end = traceEnd(left, capture.lastIndex);
     TraceSegments segments{};

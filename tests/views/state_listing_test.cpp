@@ -38,6 +38,19 @@ protected:
     }
 };
 
+TEST_F(StateListingTest, NoTriggerAndLateSamplesAreMarkedRightOfTheRowsThatStayAsTheyAre) {
+    state().capture.noTrigger = true;
+    state().capture.lateSamples.set(4082);
+    state().capture.lateSamples.set(4094);
+    state().capture.lateSampleCount = 2;
+    run({});
+    EXPECT_EQ(row(1), "CLOCK      TIME      DATA" + std::string(24, ' ') + "NO TRIGGER - STOPPED BY KEY");
+    EXPECT_EQ(row(2), "  -12     -2.013     0019   0000 0000 0001 1001  *");
+    EXPECT_EQ(row(3), "  -11     -1.845     0019   0000 0000 0001 1001");
+    EXPECT_EQ(row(14), "   +0     +0.000     001f   0000 0000 0001 1111  *");
+    EXPECT_EQ(textScreen().cursorRow(), 25);
+}
+
 TEST_F(StateListingTest, StartUpPageCentresTheTriggerSample) {
     run({});
     EXPECT_EQ(row(1), "CLOCK      TIME      DATA");
