@@ -114,7 +114,11 @@ TEST_F(CalibrationTest, PortChoiceMeasurementAndConfigurationReadBackByStartUp) 
         EXPECT_EQ(console.keysLeft(), 0u);
         EXPECT_EQ(textScreen().rowText(1), "Select port LPT1 or LPT2 (1/2) :complete - press any key");
         std::array<char, CALIBRATION_REPORT_TEXT_SIZE> report{};
-        EXPECT_EQ(textScreen().rowText(3) + textScreen().rowText(4),
+        // Wider than the screen, it is broken after its second " -".
+        const std::string shown = textScreen().rowText(4).empty()
+                                      ? textScreen().rowText(3)
+                                      : textScreen().rowText(3) + " " + textScreen().rowText(4);
+        EXPECT_EQ(shown,
                   std::string(calibrationReportText(lastCalibrationReport(), report)));
         EXPECT_EQ(lastCalibrationReport().held.count, s.timerDivisor);
         EXPECT_GE(s.timerDivisor, lastCalibrationReport().arithmeticCount);
