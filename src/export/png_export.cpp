@@ -2,7 +2,7 @@
 
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/png_writer.h"
-#include "views/timing_diagram.h"
+#include "views/timing_view_state.h"
 #include "views/timing_window.h"
 
 namespace zap {
@@ -11,36 +11,41 @@ namespace {
 
 class PngExport : public ExportWriter {
 public:
-    PngExport(std::optional<int> leftIndex, bool onScreenColours) : leftIndex_(leftIndex), onScreenColours_(onScreenColours) {}
+    explicit PngExport(const WriterOptions& options) : options_(options) {}
 
     const char* name() const override { return "png"; }
 
     bool write(const Capture& capture, std::string& out, std::string& error) const override {
-        const std::int16_t left = TIMING_PAGING.keepInSamples(leftIndex_ ? *leftIndex_ : TIMING_PAGING.opening(capture.firstIndex));
-        const std::int16_t cursor = keepCursorInWindow(TRIGGER_INDEX, left);
-        drawTimingWindow(capture, left);
-        drawTimingCursor(capture, left, cursor, true);
+        TimingViewState state = openingViewState(capture, TRACE_COLUMNS);
+        if (options_.zoom) {
+            // As the view opens at that level: around the trigger, or at the capture's start.
+            state.zoom = *options_.zoom;
+            state.leftIndex = timingPagingOf(state, TRACE_COLUMNS).opening(capture.firstIndex);
+        }
+        if (options_.leftIndex) state.leftIndex = static_cast<std::int16_t>(*options_.leftIndex);
+        state.leftIndex = timingPagingOf(state, TRACE_COLUMNS).keepInSamples(state.leftIndex);
+        state.cursorIndex = TRIGGER_INDEX;
+        if (options_.marker) state.marker = static_cast<std::int16_t>(*options_.marker);
+        keepViewInSamples(state, TRACE_COLUMNS);
+        drawTimingPicture(capture, state);
 
-        PngOptions options;
-        options.invert = !onScreenColours_;
-        const std::string png = encodeFramebufferPng(graphicsCanvas().pixels(), options);
-        if (png.empty()) {
+        PngOptions png;
+        png.invert = !options_.invert;
+        const std::string encoded = encodeFramebufferPng(graphicsCanvas().pixels(), png);
+        if (encoded.empty()) {
             error = "the picture could not be encoded";
             return false;
         }
-        out += png;
+        out += encoded;
         return true;
     }
 
 private:
-    std::optional<int> leftIndex_;
-    bool onScreenColours_;
+    WriterOptions options_;
 };
 
 }  // namespace
 
-std::unique_ptr<ExportWriter> makePngExport(std::optional<int> leftIndex, bool onScreenColours) {
-    return std::make_unique<PngExport>(leftIndex, onScreenColours);
-}
+std::unique_ptr<ExportWriter> makePngExport(const WriterOptions& options) { return std::make_unique<PngExport>(options); }
 
 }  // namespace zap

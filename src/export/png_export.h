@@ -4,12 +4,15 @@
 #include <optional>
 
 #include "export/export_writer.h"
+#include "export/writer_registry.h"
 
 namespace zap {
 
 // The timing view's 640x200 picture of the capture, drawn by the view's own
-// code: the window starting at leftIndex (by default the one the view opens
-// with, around the trigger), dark traces on white unless onScreenColours.
-std::unique_ptr<ExportWriter> makePngExport(std::optional<int> leftIndex, bool onScreenColours);
+// code at the options' zoom level (the opening one by default): the window
+// starting at leftIndex (by default the one the view opens with, around the
+// trigger), the marker and its row when one is given, dark traces on white
+// unless invert.
+std::unique_ptr<ExportWriter> makePngExport(const WriterOptions& options);
 
 }  // namespace zap

@@ -14,6 +14,8 @@ namespace zap {
 struct WriterOptions {
     std::optional<int> leftIndex;  // --at
     bool invert = false;           // --invert
+    std::optional<int> zoom;       // --zoom, a level of the timing view
+    std::optional<int> marker;     // --marker
 };
 
 // An option that only means something with its writer, e.g. --png's --at.

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "model/capture.h"
 #include "views/paging.h"
+#include "views/view_action_keys.h"
 
 namespace zap {
 
@@ -13,10 +15,11 @@ inline constexpr int LISTING_STEP = 20;
 // The sample that opens on the 13th row, and the row a search result lands on.
 inline constexpr int LISTING_CENTRE_ROW = 12;
 
-// In the columns right of the rows: a capture without a trigger says so on
-// the heading row, and a sample whose timer delivery came late is marked.
-inline constexpr int LISTING_NOTE_COLUMN = 50;
-inline constexpr const char* LISTING_NO_TRIGGER_NOTE = "NO TRIGGER - STOPPED BY KEY";
+// Right of everything a row shows: a capture without a trigger says so at
+// the end of the heading row, and a sample whose timer delivery came late is
+// marked.
+inline constexpr int LISTING_NOTE_COLUMN = 70;
+inline constexpr const char* LISTING_NO_TRIGGER_NOTE = "NO TRIGGER";
 inline constexpr const char* LISTING_LATE_MARK = "  *";
 
 inline constexpr Paging LISTING_PAGING{LISTING_ROWS, LISTING_STEP, LISTING_CENTRE_ROW, LISTING_ROWS};
@@ -30,7 +33,20 @@ inline constexpr std::array<ViewKey, 5> LISTING_KEYS{{
     {scanCodeOf(KEY_PGDN), ViewMove::PageDown},
 }};
 
+// The listing's measuring keys, as in the timing view.
+inline constexpr std::array<ActionKey, 4> LISTING_ACTION_KEYS{{
+    {KeyMatch::Letter, 'M', ViewAction::SetMarker},
+    {KeyMatch::Word, KEY_BACKSPACE, ViewAction::ClearMarker},
+    {KeyMatch::ScanCode, KEY_DELETE, ViewAction::ClearMarker},
+    {KeyMatch::Letter, 'N', ViewAction::FindNext},
+}};
+
+// With a mark, each row also shows its time from the marked sample, in ms.
+inline constexpr const char* MARK_HEADING = "FROM MARK";
+inline constexpr const char* MARK_TIME_FORMAT = "   %+11.3f";
+
 void drawListingPage(const Capture& capture, std::int16_t topIndex);
+void drawListingPage(const Capture& capture, std::int16_t topIndex, std::optional<int> markIndex);
 void showStateListing(const Capture& capture);
 
 }  // namespace zap

@@ -3,7 +3,9 @@
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
 #include "views/pattern_search.h"
+#include "views/timing_view_state.h"
 #include "views/timing_window.h"
+#include "views/view_action_keys.h"
 
 namespace zap {
 
@@ -31,10 +33,8 @@ public:
     explicit TimingView(const Capture& capture) : capture_(capture) {}
 
     void open() {
-        leftIndex_ = TIMING_PAGING.opening(capture_.firstIndex);
-        cursorIndex_ = keepCursorInWindow(TRIGGER_INDEX, leftIndex_);
-        drawTimingWindow(capture_, leftIndex_);
-        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
+        state_ = openingViewState(capture_, TRACE_COLUMNS);
+        drawTimingPicture(capture_, state_);
     }
 
     // False when the view has ended.
@@ -44,53 +44,90 @@ public:
             return false;
         }
         if ((characterOf(key) & 0xDF) == 'S') return search();
-        const ViewKey* entry = findViewKey(TIMING_KEYS, key);
-        if (entry == nullptr) return true;
-        switch (entry->move) {
-            case ViewMove::CursorLeft:
-                if (cursorIndex_ > leftIndex_) stepCursor(-1);
-                break;
-            case ViewMove::CursorRight:
-                if (cursorIndex_ < leftIndex_ + WINDOW_POSITIONS - 1) stepCursor(+1);
-                break;
-            default:
-                moveWindow(TIMING_PAGING.afterMove(entry->move, leftIndex_, capture_.firstIndex, capture_.lastIndex));
-                break;
+        if (const ViewKey* entry = findViewKey(TIMING_KEYS, key)) {
+            TimingViewState next = state_;
+            applyViewMove(next, entry->move, capture_, TRACE_COLUMNS);
+            show(next);
+            return true;
         }
+        if (const ActionKey* entry = findActionKey(TIMING_ACTION_KEYS, key)) return act(entry->action);
         return true;
     }
 
 private:
-    void moveWindow(std::int16_t leftIndex) {
-        leftIndex_ = leftIndex;
-        drawTimingWindow(capture_, leftIndex_);
-        cursorIndex_ = keepCursorInWindow(cursorIndex_, leftIndex_);
-        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
+    bool act(ViewAction action) {
+        TimingViewState next = state_;
+        switch (action) {
+            case ViewAction::ZoomIn: zoomTo(next, next.zoom - 1, TRACE_COLUMNS); break;
+            case ViewAction::ZoomOut: zoomTo(next, next.zoom + 1, TRACE_COLUMNS); break;
+            case ViewAction::SetMarker: next.marker = next.cursorIndex; break;
+            case ViewAction::ClearMarker: next.marker.reset(); break;
+            case ViewAction::PreviousChange: jumpToChange(next, false, capture_, TRACE_COLUMNS); break;
+            case ViewAction::NextChange: jumpToChange(next, true, capture_, TRACE_COLUMNS); break;
+            case ViewAction::FindNext: return findNext();
+            default: {
+                // The selected channel's digit again puts the plain picture back.
+                const std::optional<int> channel = selectedChannelOf(action);
+                next.channel = next.channel == channel ? std::nullopt : channel;
+                break;
+            }
+        }
+        show(next);
+        return true;
     }
 
-    void stepCursor(int step) {
-        drawTimingCursor(capture_, leftIndex_, cursorIndex_, false);
-        cursorIndex_ = static_cast<std::int16_t>(cursorIndex_ + step);
-        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
+    // A cursor step rewrites the cursor and the rows alone; anything else
+    // draws the picture again.
+    void show(const TimingViewState& next) {
+        TimingViewState stepped = state_;
+        stepped.cursorIndex = next.cursorIndex;
+        if (next == stepped) {
+            if (next.cursorIndex == state_.cursorIndex) return;
+            toggleTimingCursor(state_);
+            toggleTimingCursor(next);
+            writeTimingRows(capture_, next);
+        } else {
+            drawTimingPicture(capture_, next);
+        }
+        state_ = next;
     }
 
-    bool search() {
-        closegraph();
-        const std::int16_t result = searchSamples(capture_, cursorIndex_);
+    // Graphics closes for the text screen and opens again; false when it cannot.
+    bool reopenGraphics() {
         if (const int code = openGraphics(); code != 0) {
             showGraphicsError(code);
             return false;
         }
-        leftIndex_ = TIMING_PAGING.forResult(result, capture_.firstIndex, capture_.lastIndex);
-        cursorIndex_ = keepCursorInWindow(result, leftIndex_);
-        drawTimingWindow(capture_, leftIndex_);
-        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
+        return true;
+    }
+
+    bool search() {
+        closegraph();
+        const std::int16_t result = searchSamples(capture_, state_.cursorIndex);
+        if (!reopenGraphics()) return false;
+        placeSearchResult(state_, result, capture_, TRACE_COLUMNS);
+        drawTimingPicture(capture_, state_);
+        return true;
+    }
+
+    bool findNext() {
+        if (!lastSearchRequest()) return true;
+        if (const std::optional<std::int16_t> found = findNextMatch(capture_, state_.cursorIndex)) {
+            TimingViewState next = state_;
+            placeSearchResult(next, *found, capture_, TRACE_COLUMNS);
+            show(next);
+            return true;
+        }
+        closegraph();
+        clearScreen();
+        showNotFound();
+        if (!reopenGraphics()) return false;
+        drawTimingPicture(capture_, state_);
         return true;
     }
 
     const Capture& capture_;
-    std::int16_t leftIndex_ = 0;
-    std::int16_t cursorIndex_ = 0;
+    TimingViewState state_;
 };
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(AcquisitionE2ETest, WaitingLineCountsUpAndAKeyGivesACaptureThatSaysItHasN
     ASSERT_TRUE(session.waitForMenuAfterCapture()) << session.capture();
     session.sendKeys({"F5"});
     ASSERT_TRUE(session.waitForText(HEADER)) << session.capture();
-    EXPECT_EQ(session.row(1), HEADER + std::string(24, ' ') + "NO TRIGGER - STOPPED BY KEY");
+    EXPECT_EQ(session.row(1), HEADER + std::string(44, ' ') + "NO TRIGGER");
     EXPECT_TRUE(rowsAreFiveChannelSamples(session));
     session.sendKeys({"Escape"});
     ASSERT_TRUE(session.waitForText(MENU_END)) << session.capture();

@@ -20,11 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/binary_dir.h"
+
 extern char** environ;
 
 namespace zap::testing {
 
-inline std::filesystem::path zaplaPath() { return std::filesystem::path(ZAP_BINARY_DIR) / "zapla"; }
+inline std::filesystem::path zaplaPath() { return std::filesystem::path(binaryDir()) / "zapla"; }
 
 struct CommandResult {
     int status = -1;     // exit status, or 128 + signal
@@ -165,7 +167,8 @@ public:
         args.insert(args.end(), keys.begin(), keys.end());
         tmux(args);
     }
-    void typeText(const std::string& text) { tmux({"send-keys", "-t", "zap", "-l", text}); }
+    // "--" so that a text starting with "-" is not taken for an option.
+    void typeText(const std::string& text) { tmux({"send-keys", "-t", "zap", "-l", "--", text}); }
 
     // The visible lines, trailing blanks trimmed.
     std::string capture() { return tmux({"capture-pane", "-p", "-t", "zap"}).output; }
