@@ -157,6 +157,8 @@ TEST(DataFileExtensions, FilesWrittenBeforeLoadAsBeforeAndSaveBackByteForByte) {
         for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ZAP_SOURCE_DIR) / "tests/fuzz/corpus" / folder)) {
             std::ifstream in(entry.path(), std::ios::binary);
             const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            // A seed with the extensions is no file of an earlier version.
+            if (bytes.size() >= DATA_FILE_HEADER_SIZE && bytes.compare(DATA_FILE_RESERVED_OFFSET, 4, "ZAPX") == 0) continue;
             Capture decoded;
             if (decodeDataFile(bytesOf(bytes), decoded) != DataFileProblem::None) continue;
             SCOPED_TRACE(entry.path().string());
