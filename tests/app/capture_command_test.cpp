@@ -101,6 +101,8 @@ TEST_F(CaptureCommandTest, CaptureWritesTheDataFileAndExportsWithTheTriggerItRan
                      c.trigger);
         EXPECT_GT(std::filesystem::file_size("cap.csv"), 8190u * 10);
         EXPECT_NE(errors.find("input: scripted port, trigger "), std::string::npos) << errors;
+        // At this count the timer thread spins, under the normal policy.
+        EXPECT_NE(errors.find("zapla: sampler: normal (SCHED_OTHER)\n"), std::string::npos) << errors;
     }
 }
 
