@@ -157,7 +157,7 @@ char* calibrationReportText(const CalibrationReport& report, std::span<char, CAL
 
 void writeConfiguration() {
     const AnalyzerState& s = analyzerState();
-    if (!writeConfigurationFile(CONFIG_FILE_NAME, s.portAddress, s.timerDivisor)) {
+    if (!writeConfigurationFile(CONFIG_FILE_NAME, s.portAddress, s.timerDivisor, s.channelNamesLine)) {
         clearScreen();
         printFormatted("CAN NOT OPEN CONFIG FILE - PRESS ANY KEY\n");
         getChar();

@@ -57,7 +57,10 @@ int main(int argc, char** argv) {
     actions.editTrigger = [] { zap::editTrigger(zap::analyzerState().capture); };
     actions.selectClock = [] { zap::selectClock(zap::analyzerState().capture); };
     actions.showStateListing = [] { zap::showStateListing(zap::analyzerState().capture); };
-    actions.showTimingDiagram = [] { zap::showTimingDiagram(zap::analyzerState().capture); };
+    actions.showTimingDiagram = [] {
+        const zap::AnalyzerState& state = zap::analyzerState();
+        zap::showTimingDiagram(state.capture, state.channelNames());
+    };
     actions.fileMenu = [] { zap::fileMenu(zap::analyzerState().capture); };
 
     return zap::runTerminalProgram([&] {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "export/export_writer.h"
+#include "model/channel_names.h"
 
 namespace zap {
 
@@ -16,6 +17,8 @@ struct WriterOptions {
     bool invert = false;           // --invert
     std::optional<int> zoom;       // --zoom, a level of the timing view
     std::optional<int> marker;     // --marker
+    // The configuration's channel names, for the text formats' headers.
+    std::optional<ChannelNames> channelNames;
 };
 
 // An option that only means something with its writer, e.g. --png's --at.

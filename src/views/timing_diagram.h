@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "model/capture.h"
+#include "model/channel_names.h"
 #include "views/paging.h"
 #include "views/timing_window.h"
 #include "views/view_action_keys.h"
@@ -42,5 +43,9 @@ inline constexpr std::array<ActionKey, 14> TIMING_ACTION_KEYS{{
 
 // The waveform view: opens graphics, runs until Esc, closes graphics.
 void showTimingDiagram(const Capture& capture);
+// With the channels' names for the wide picture (W switches to it and back).
+void showTimingDiagram(const Capture& capture, const ChannelNames& names);
+// Which picture the view opens with until W changes it; for tests.
+void chooseWideTimingPicture(bool wide);
 
 }  // namespace zap
