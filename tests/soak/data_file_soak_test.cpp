@@ -52,6 +52,8 @@ Capture randomCapture(FastRandom& random) {
         const std::uint64_t bits = random.next();
         for (std::size_t k = 0; k < 4; ++k) c.samples[i + k] = static_cast<std::uint16_t>(bits >> (16 * k)) & mask;
     }
+    // A decode derives the period from the rate and clock code.
+    updateSamplePeriod(c);
     return c;
 }
 
