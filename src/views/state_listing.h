@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
+#include "model/annotation.h"
 #include "model/capture.h"
+#include "views/protocol_decoding.h"
 
 namespace zap {
 
@@ -47,7 +50,17 @@ std::int16_t listingTopAfterMove(ListingMove move, int topIndex, int firstIndex,
 // The page that puts a search result on the 13th row, within the bounds.
 std::int16_t listingTopForResult(int result, int firstIndex, int lastIndex);
 
-void drawListingPage(const Capture& capture, std::int16_t topIndex);
-void showStateListing(const Capture& capture);
+// Where a row's annotations start, and how far they may reach.
+inline constexpr int LISTING_ANNOTATION_COLUMN = 50;
+inline constexpr int LISTING_ANNOTATION_WIDTH = 80 - LISTING_ANNOTATION_COLUMN;
+
+// The texts of the annotations that start at index, top row first, each as
+// long as the room left allows; empty when none starts there.
+std::string listingAnnotationText(const Annotations& annotations, int index);
+
+// With annotations, each row that starts one carries its text on the right.
+void drawListingPage(const Capture& capture, std::int16_t topIndex, const Annotations* annotations = nullptr);
+// With decoding, D opens the decoder line and A searches the annotations.
+void showStateListing(const Capture& capture, ProtocolDecoding* decoding = nullptr);
 
 }  // namespace zap

@@ -1,7 +1,11 @@
 #include "views/timing_diagram.h"
 
+#include <optional>
+
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
+#include "views/annotation_band.h"
+#include "views/annotation_search.h"
 #include "views/pattern_search.h"
 #include "views/timing_window.h"
 
@@ -36,12 +40,12 @@ int openGraphics() {
 
 class TimingView {
 public:
-    explicit TimingView(const Capture& capture) : capture_(capture) {}
+    TimingView(const Capture& capture, ProtocolDecoding* decoding) : capture_(capture), decoding_(decoding) {}
 
     void open() {
         leftIndex_ = timingOpeningLeft(capture_.firstIndex);
         cursorIndex_ = keepCursorInWindow(TRIGGER_INDEX, leftIndex_);
-        drawTimingWindow(capture_, leftIndex_);
+        drawWindow();
         drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
     }
 
@@ -51,6 +55,8 @@ public:
             closegraph();
             return false;
         }
+        if (decoding_ != nullptr)
+            if (const std::optional<bool> open = handleDecodingKey(key)) return *open;
         if ((key & 0x00DF) == 0x53) return search();
         const TimingKey* entry = findTimingKey(key);
         if (entry == nullptr) return true;
@@ -71,7 +77,7 @@ public:
 private:
     void moveWindow(std::int16_t leftIndex) {
         leftIndex_ = leftIndex;
-        drawTimingWindow(capture_, leftIndex_);
+        drawWindow();
         cursorIndex_ = keepCursorInWindow(cursorIndex_, leftIndex_);
         drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
     }
@@ -91,12 +97,51 @@ private:
         }
         leftIndex_ = timingLeftForResult(result, capture_.firstIndex, capture_.lastIndex);
         cursorIndex_ = keepCursorInWindow(result, leftIndex_);
+        drawWindow();
+        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
+        return true;
+    }
+
+    void drawWindow() {
         drawTimingWindow(capture_, leftIndex_);
+        if (decoding_ != nullptr) drawAnnotationBand(decoding_->annotations(capture_), leftIndex_);
+    }
+
+    // Whether the view stays open after D, A, > or <; nullopt for other keys.
+    std::optional<bool> handleDecodingKey(KeyWord key) {
+        const int character = key & 0x00FF;
+        if ((character & 0xDF) == 'D' || (character & 0xDF) == 'A') {
+            closegraph();
+            std::int16_t result = cursorIndex_;
+            if ((character & 0xDF) == 'D') decoding_->editSetting(capture_);
+            else result = searchAnnotations(decoding_->annotations(capture_), cursorIndex_);
+            if (const int code = openGraphics(); code != 0) {
+                showGraphicsError(code);
+                return false;
+            }
+            if (result != cursorIndex_) leftIndex_ = timingLeftForResult(result, capture_.firstIndex, capture_.lastIndex);
+            cursorIndex_ = keepCursorInWindow(result, leftIndex_);
+            drawWindow();
+            drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
+            return true;
+        }
+        if (character != '>' && character != '<') return std::nullopt;
+        const std::optional<int> next = stepToAnnotation(decoding_->annotations(capture_), 0, cursorIndex_,
+                                                         character == '>' ? AnnotationStep::Next : AnnotationStep::Previous);
+        if (!next) return true;
+        if (*next >= leftIndex_ && *next < leftIndex_ + WINDOW_POSITIONS) {
+            stepCursor(*next - cursorIndex_);
+            return true;
+        }
+        leftIndex_ = timingLeftForResult(*next, capture_.firstIndex, capture_.lastIndex);
+        cursorIndex_ = keepCursorInWindow(*next, leftIndex_);
+        drawWindow();
         drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
         return true;
     }
 
     const Capture& capture_;
+    ProtocolDecoding* decoding_;
     std::int16_t leftIndex_ = 0;
     std::int16_t cursorIndex_ = 0;
 };
@@ -135,7 +180,7 @@ std::int16_t timingLeftForResult(int result, int firstIndex, int lastIndex) {
     return keepWindowInSamples(left);
 }
 
-void showTimingDiagram(const Capture& capture) {
+void showTimingDiagram(const Capture& capture, ProtocolDecoding* decoding) {
     if (const int registered = registerbgidriver(&CGA_DRIVER_IMAGE); registered < 0) {
         showGraphicsError(registered);
         return;
@@ -144,7 +189,7 @@ void showTimingDiagram(const Capture& capture) {
         showGraphicsError(code);
         return;
     }
-    TimingView view(capture);
+    TimingView view(capture, decoding);
     view.open();
     try {
         while (view.handleKey(readKey())) {

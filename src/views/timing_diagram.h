@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "model/capture.h"
+#include "views/protocol_decoding.h"
 
 namespace zap {
 
@@ -32,7 +33,9 @@ std::int16_t timingLeftAfterMove(TimingMove move, int leftIndex, int firstIndex,
 // The window that puts a search result at position 155, within the bounds.
 std::int16_t timingLeftForResult(int result, int firstIndex, int lastIndex);
 
-// The waveform view: opens graphics, runs until Esc, closes graphics.
-void showTimingDiagram(const Capture& capture);
+// The waveform view: opens graphics, runs until Esc, closes graphics. With
+// decoding, the annotations stand under the traces; D opens the decoder
+// line, A searches the annotations, > and < step through the top row's.
+void showTimingDiagram(const Capture& capture, ProtocolDecoding* decoding = nullptr);
 
 }  // namespace zap
