@@ -1,5 +1,6 @@
 #include "export/export_tool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,7 @@ void printUsage(std::FILE* out) {
         char name[32];
         std::snprintf(name, sizeof name, kind != nullptr ? "%s %s" : "%s", option, kind);
         char line[160];
-        std::snprintf(line, sizeof line, "  %-14s%s\n", name, help);
+        std::snprintf(line, sizeof line, std::strlen(name) < 14 ? "  %-14s%s\n" : "  %s %s\n", name, help);
         lines += line;
     };
     for (const WriterEntry& writer : exportWriters()) {
@@ -37,8 +38,13 @@ void printUsage(std::FILE* out) {
         }
         synopsis += "]";
     }
+    std::vector<std::string_view> listed;
     for (const WriterEntry& writer : exportWriters())
-        for (const WriterOption& own : writer.options) addLine(own.option, own.valueKind, own.help);
+        for (const WriterOption& own : writer.options) {
+            if (std::find(listed.begin(), listed.end(), own.option) != listed.end()) continue;
+            listed.emplace_back(own.option);
+            addLine(own.option, own.valueKind, own.help);
+        }
     std::fprintf(out,
                  "usage: %s CAPTURE.DAT%s\n"
                  "       %s --help | --version\n"
@@ -58,7 +64,7 @@ struct Arguments {
     std::string capturePath;
     std::vector<Output> outputs;
     WriterOptions writerOptions;
-    std::vector<const WriterEntry*> optionOwners;  // writers whose own options were given
+    std::vector<WriterOptionMatch> ownOptions;  // writers' own options given, with their first writer
 };
 
 int usageError(const char* format, const char* what) {
@@ -109,7 +115,7 @@ int runExportTool(int argc, char** argv) {
             const char* value = own.option->valueKind != nullptr ? argv[++i] : nullptr;
             const char* complaint = "";
             if (!own.option->apply(args.writerOptions, value, complaint)) return usageError(complaint, value);
-            args.optionOwners.push_back(own.writer);
+            args.ownOptions.push_back(own);
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usageError("unknown option '%s'", argv[i]);
         } else if (!args.capturePath.empty()) {
@@ -119,11 +125,23 @@ int runExportTool(int argc, char** argv) {
         }
     }
     if (args.capturePath.empty()) return usageError("%s", "no data file given");
-    if (args.outputs.empty()) return usageError("%s", "no output asked for (--vcd, --csv or --png)");
-    for (const WriterEntry* owner : args.optionOwners) {
+    if (args.outputs.empty()) return usageError("%s", "no output asked for (--vcd, --csv, --png or --annotations)");
+    for (const WriterOptionMatch& own : args.ownOptions) {
         bool present = false;
-        for (const Output& output : args.outputs) present = present || output.entry == owner;
-        if (!present) return usageError("%s", owner->optionsWithoutWriter);
+        for (const Output& output : args.outputs) present = present || writerTakesOption(*output.entry, own.option->option);
+        if (present) continue;
+        std::string owners;
+        for (const WriterEntry& writer : exportWriters())
+            if (writerTakesOption(writer, own.option->option)) owners += (owners.empty() ? "" : " or ") + std::string(writer.option);
+        if (owners == own.writer->option) return usageError("%s", own.writer->optionsWithoutWriter);
+        return usageError(("%s goes with " + owners).c_str(), own.option->option);
+    }
+    for (const Output& output : args.outputs) {
+        const char* required = output.entry->requiredOption;
+        if (required == nullptr) continue;
+        bool given = false;
+        for (const WriterOptionMatch& own : args.ownOptions) given = given || std::string_view(own.option->option) == required;
+        if (!given) return usageError(("%s needs " + std::string(required)).c_str(), output.entry->option);
     }
     std::vector<std::unique_ptr<ExportWriter>> writers;
     for (const Output& output : args.outputs) writers.push_back(output.entry->make(args.writerOptions));
@@ -152,6 +170,15 @@ int runExportTool(int argc, char** argv) {
     }
     for (std::size_t k = 0; k < args.outputs.size(); ++k) {
         const std::string& path = args.outputs[k].path;
+        // Annotations are read as text, so `-` sends them to standard output;
+        // the other formats keep `-` as a file name.
+        if (path == "-" && std::string_view(args.outputs[k].entry->option) == "--annotations") {
+            if (std::fwrite(rendered[k].data(), 1, rendered[k].size(), stdout) != rendered[k].size() || std::fflush(stdout) != 0) {
+                std::fprintf(stderr, "%s: standard output: cannot write: %s\n", TOOL_NAME, std::strerror(errno));
+                return 1;
+            }
+            continue;
+        }
         const ReplaceResult result = replaceFile(path, rendered[k]);
         if (result != ReplaceResult::Replaced) {
             std::fprintf(stderr, "%s: %s: cannot %s: %s\n", TOOL_NAME, path.c_str(),

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "export/annotations_writer.h"
 #include "export/csv_writer.h"
 #include "export/png_export.h"
 #include "export/vcd_writer.h"
@@ -20,7 +21,19 @@ std::optional<int> parseSampleIndex(const char* text) {
     return static_cast<int>(value);
 }
 
-const std::array<WriterOption, 2> PNG_OPTIONS{{
+bool takeDecoderSetting(WriterOptions& options, const char* value, const char*& complaint) {
+    options.decoderSetting = value;
+    complaint = "--decode takes a decoder setting such as uart:rx=3:baudrate=300, not '%s'";
+    return !options.decoderSetting.empty();
+}
+
+constexpr const char* DECODE_HELP = "decoders as ID:NAME=VALUE:..., ',' between, '>' stacks";
+
+const std::array<WriterOption, 1> ANNOTATION_OPTIONS{{
+    {"--decode", "SPEC", DECODE_HELP, takeDecoderSetting},
+}};
+
+const std::array<WriterOption, 3> PNG_OPTIONS{{
     {"--at", "INDEX", "the timing view's left sample index (0..8191) instead",
      [](WriterOptions& options, const char* value, const char*& complaint) {
          options.leftIndex = parseSampleIndex(value);
@@ -32,15 +45,22 @@ const std::array<WriterOption, 2> PNG_OPTIONS{{
          options.invert = true;
          return true;
      }},
+    {"--decode", "SPEC", DECODE_HELP, takeDecoderSetting},
 }};
 
-const std::array<WriterEntry, 3> WRITERS{{
-    {"--vcd", "FILE", "value change dump of ch0..ch4 over the valid samples", {}, nullptr,
+const std::array<WriterEntry, 4> WRITERS{{
+    {"--vcd", "FILE", "value change dump of ch0..ch4 over the valid samples", {}, nullptr, nullptr,
      [](const WriterOptions&) -> std::unique_ptr<ExportWriter> { return std::make_unique<VcdWriter>(); }},
-    {"--csv", "FILE", "one row a sample: index, clock, time in ms, data, ch0..ch4", {}, nullptr,
+    {"--csv", "FILE", "one row a sample: index, clock, time in ms, data, ch0..ch4", {}, nullptr, nullptr,
      [](const WriterOptions&) -> std::unique_ptr<ExportWriter> { return std::make_unique<CsvWriter>(); }},
     {"--png", "FILE", "the 640x200 timing view, around the trigger", PNG_OPTIONS, "--at and --invert go with --png",
-     [](const WriterOptions& options) { return makePngExport(options.leftIndex, options.invert); }},
+     nullptr,
+     [](const WriterOptions& options) { return makePngExport(options.leftIndex, options.invert, options.decoderSetting); }},
+    {"--annotations", "FILE", "one line an annotation: ms from the trigger, samples, decoder, class, text",
+     ANNOTATION_OPTIONS, "--decode goes with --annotations or --png", "--decode",
+     [](const WriterOptions& options) -> std::unique_ptr<ExportWriter> {
+         return std::make_unique<AnnotationsWriter>(options.decoderSetting);
+     }},
 }};
 
 }  // namespace
@@ -51,6 +71,12 @@ const WriterEntry* findExportWriter(std::string_view option) {
     for (const WriterEntry& entry : WRITERS)
         if (option == entry.option) return &entry;
     return nullptr;
+}
+
+bool writerTakesOption(const WriterEntry& writer, std::string_view option) {
+    for (const WriterOption& own : writer.options)
+        if (option == own.option) return true;
+    return false;
 }
 
 WriterOptionMatch findWriterOption(std::string_view option) {

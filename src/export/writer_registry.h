@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "export/export_writer.h"
@@ -14,6 +15,7 @@ namespace zap {
 struct WriterOptions {
     std::optional<int> leftIndex;  // --at
     bool invert = false;           // --invert
+    std::string decoderSetting;    // --decode
 };
 
 // An option that only means something with its writer, e.g. --png's --at.
@@ -34,6 +36,8 @@ struct WriterEntry {
     std::span<const WriterOption> options;
     // The usage error when one of options is given without the writer.
     const char* optionsWithoutWriter;
+    // One of options the writer cannot do without, or null.
+    const char* requiredOption;
     std::unique_ptr<ExportWriter> (*make)(const WriterOptions& options);
 };
 
@@ -43,11 +47,14 @@ std::span<const WriterEntry> exportWriters();
 // The writer an option such as "--csv" names, or null.
 const WriterEntry* findExportWriter(std::string_view option);
 
-// The writer whose own option this is (--at: --png), and that option.
+// The first writer whose own option this is (--at: --png), and that option;
+// an option may belong to more than one (--decode).
 struct WriterOptionMatch {
     const WriterEntry* writer = nullptr;
     const WriterOption* option = nullptr;
 };
 WriterOptionMatch findWriterOption(std::string_view option);
+// Whether writer lists option among its own.
+bool writerTakesOption(const WriterEntry& writer, std::string_view option);
 
 }  // namespace zap
