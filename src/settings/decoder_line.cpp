@@ -15,6 +15,18 @@ constexpr int COLUMN_WIDTH = 40;
 constexpr int PER_PAGE = DECODER_LIST_ROWS * DECODER_LIST_COLUMNS;
 constexpr int SCREEN_WIDTH = 80;
 
+// The text screen holds single-byte characters: a UTF-8 character (the
+// library's "I²C") shows as one '?'.
+std::string screenText(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) out += c;
+        else if (byte >= 0xC0) out += '?';
+    }
+    return out;
+}
+
 void waitForAnyKey() {
     if (getChar() == 0) getChar();
 }
@@ -38,6 +50,8 @@ public:
         for (const DecoderInfo& info : installed)
             if (info.takesLogic()) logic_.push_back(&info);
         pages_ = std::max(1, static_cast<int>((logic_.size() + PER_PAGE - 1) / PER_PAGE));
+        for (const DecoderInfo* info : logic_) idWidth_ = std::max(idWidth_, static_cast<int>(info->id.size()));
+        idWidth_ = std::min(idWidth_, COLUMN_WIDTH - 10);
     }
 
     void draw() const {
@@ -47,7 +61,8 @@ public:
             const std::size_t n = static_cast<std::size_t>(page_ * PER_PAGE + k);
             if (n >= logic_.size()) break;
             moveCursor(1 + (k / DECODER_LIST_ROWS) * COLUMN_WIDTH, LIST_TOP_ROW + k % DECODER_LIST_ROWS);
-            printFormatted("%-13.13s %-25.25s", logic_[n]->id.c_str(), logic_[n]->name.c_str());
+            printFormatted("%-*.*s %.*s", idWidth_, idWidth_, logic_[n]->id.c_str(), COLUMN_WIDTH - 2 - idWidth_,
+                           screenText(logic_[n]->name).c_str());
         }
         moveCursor(1, DECODER_LINE_ROW - 1);
         printFormatted("current:  %.69s", current_.empty() ? "none" : current_.c_str());
@@ -91,6 +106,7 @@ private:
     std::vector<const DecoderInfo*> logic_;
     int page_ = 0;
     int pages_ = 1;
+    int idWidth_ = 0;
     LineEditor editor_;
 };
 
