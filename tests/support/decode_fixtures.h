@@ -43,10 +43,11 @@ inline int putSerial(Capture& capture, std::string_view text, int channel, int s
 }
 
 // An SPI mode-0 transfer of bytes, most significant bit first: clock on
-// channel 0, MOSI on 1, chip select on 2, four samples a clock phase.
+// channel 0 (low from startIndex on), MOSI on 1, chip select on 2, four
+// samples a clock phase.
 inline void putSpi(Capture& capture, std::initializer_list<std::uint8_t> bytes, int startIndex) {
     constexpr int PHASE = 4;
-    setLine(capture, 0, 0, RING_SIZE, false);
+    setLine(capture, 0, startIndex, RING_SIZE - startIndex, false);
     int at = startIndex;
     setLine(capture, 2, at, static_cast<int>(bytes.size()) * 16 * PHASE + 4 * PHASE, false);
     at += 2 * PHASE;
