@@ -1,34 +1,31 @@
 #include "acquire/acquisition.h"
 
-#include <chrono>
-#include <thread>
 
-#include "acquire/sampler_state.h"
-#include "acquire/sampling_handler.h"
+#include "acquire/acquisition_engine.h"
 #include "acquire/trigger.h"
 #include "model/analyzer_state.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
-#include "platform/pc/scoped_handler.h"
 #include "model/setting_texts.h"
 
 namespace zap {
 
 namespace {
 
-// The wait polls this often: the foreground must not take a core from the
-// timer thread, and a key or the end of the capture is seen within it.
-constexpr auto WAIT_POLL_PAUSE = std::chrono::microseconds(500);
+constexpr int STATUS_ROW = 3;
+// Often enough for at least four changes a second on a loaded machine.
+constexpr std::int64_t STATUS_INTERVAL_NS = 200'000'000;
 
-void waitForCaptureOrKey(const SamplerState& s) {
-    for (;;) {
-        if (s.capturing.load(std::memory_order_acquire) == 0) return;
-        if (keyReady()) {
-            getChar();
-            return;
-        }
-        std::this_thread::sleep_for(WAIT_POLL_PAUSE);
-    }
+void showStatus(const AcquisitionProgress& progress) {
+    std::array<char, ACQUISITION_STATUS_SIZE> text{};
+    moveCursor(1, STATUS_ROW);
+    printFormatted("%-79s", acquisitionStatusText(progress, text));
+}
+
+void clearStatus() {
+    moveCursor(1, STATUS_ROW);
+    printFormatted("%79s", "");
+    moveCursor(1, STATUS_ROW);
 }
 
 }  // namespace
@@ -41,10 +38,19 @@ void unrollRing(std::span<const std::uint8_t, RING_SIZE> ring, std::uint16_t rin
     }
 }
 
+char* acquisitionStatusText(const AcquisitionProgress& progress, std::span<char, ACQUISITION_STATUS_SIZE> buffer) {
+    if (progress.triggered)
+        return formatText(buffer, "TRIGGERED - %4u OF %u SAMPLES", static_cast<unsigned>(progress.samplesAfterTrigger),
+                          static_cast<unsigned>(POST_TRIGGER_SAMPLES));
+    return formatText(buffer, "WAITING FOR TRIGGER %6.1f s - ANY KEY STOPS",
+                      static_cast<double>(progress.waitedNanoseconds) / 1e9);
+}
+
 void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t clockCode) {
     AnalyzerState& state = analyzerState();
     Capture& capture = state.capture;
-    SamplerState& s = samplerState();
+    const TriggerConditions trigger =
+        triggerConditionsFor(pattern, dontCare, capture.triggerRising, capture.triggerFalling);
     const std::uint32_t count = timerCountFor(state.timerDivisor, clockCode);
     if (count > LARGEST_TIMER_COUNT) {
         // The low 16 bits would program a faster rate than the screens show.
@@ -60,33 +66,31 @@ void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t 
     capture.clockRate = clockRateForDivisor(state.timerDivisor);
     updateSamplePeriod(capture);
     std::array<char, CLOCK_TEXT_SIZE> clock{};
-    std::array<char, TRIGGER_TEXT_SIZE> trigger{};
-    printFormatted("\nACQUIRING DATA with TRIGGER - %s  and CLOCK - %s\n", triggerText(pattern, dontCare, trigger),
+    std::array<char, TRIGGER_TEXT_SIZE> triggerTextBuffer{};
+    printFormatted("\nACQUIRING DATA with TRIGGER - %s  and CLOCK - %s\n", triggerText(pattern, dontCare, capture.triggerRising, capture.triggerFalling, triggerTextBuffer),
                    clockText(clockCode, capture.clockRate, clock));
 
-    const TriggerBytes triggerBytes = triggerBytesFor(triggerConditionsFor(pattern, dontCare));
-    s.triggerValueByte.store(triggerBytes.value, std::memory_order_relaxed);
-    s.triggerMaskByte.store(triggerBytes.mask, std::memory_order_relaxed);
-    s.triggered.store(0, std::memory_order_relaxed);
-    s.postTriggerCount.store(POST_TRIGGER_SAMPLES, std::memory_order_relaxed);
-    s.ringIndex.store(0, std::memory_order_relaxed);
-    s.ringWrapped.store(0, std::memory_order_relaxed);
-    {
-        const ScopedHandler sampling(TIMER_VECTOR, samplingHandler, static_cast<std::uint16_t>(count & 0xFFFF));
-        s.capturing.store(1, std::memory_order_release);
-        waitForCaptureOrKey(s);
-        printFormatted("ACQUISITION COMPLETE LOADING DATA\n");
+    std::int64_t nextStatus = 0;
+    int stoppingKey = -1;
+    const AcquisitionEnd end =
+        acquireSamples(trigger, static_cast<std::uint16_t>(count & 0xFFFF), capture, [&](const AcquisitionProgress& progress) {
+            if (progress.waitedNanoseconds >= nextStatus) {
+                showStatus(progress);
+                nextStatus = progress.waitedNanoseconds + STATUS_INTERVAL_NS;
+            }
+            if (!keyReady()) return true;
+            stoppingKey = getChar();
+            return false;
+        });
+    clearStatus();
+    printFormatted("ACQUISITION COMPLETE LOADING DATA\n");
+    if (end == AcquisitionEnd::StoppedBeforeTrigger) {
+        // The rest of a function key that stopped the run is no answer.
+        if (stoppingKey == 0) getChar();
+        printFormatted("STOPPED BY KEY BEFORE THE TRIGGER - PRESS ANY KEY\n");
+        getChar();
     }
-    const std::uint32_t late = lateTimerDeliveries();
-
-    // The handler is gone: the ring is stable.
-    std::array<std::uint8_t, RING_SIZE> ring{};
-    for (std::size_t i = 0; i < ring.size(); ++i) ring[i] = s.ring[i].load(std::memory_order_relaxed);
-    const std::uint16_t ringIndex = s.ringIndex.load(std::memory_order_relaxed);
-    const bool wrapped = s.ringWrapped.load(std::memory_order_relaxed) != 0;
-    capture.firstIndex = firstIndexAfterCapture(ringIndex, wrapped);
-    capture.lastIndex = LAST_INDEX_AFTER_CAPTURE;
-    unrollRing(ring, ringIndex, capture.samples);
+    const std::uint32_t late = capture.lateSampleCount;
 
     if (late != 0) {
         printFormatted("%u SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY\n", static_cast<unsigned>(late));

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "acquire/acquisition_engine.h"
+#include "acquire/trigger.h"
 #include "model/capture.h"
 
 namespace zap {
@@ -41,8 +43,14 @@ inline constexpr std::int16_t LAST_INDEX_AFTER_CAPTURE = 0x1FFE;
 void unrollRing(std::span<const std::uint8_t, RING_SIZE> ring, std::uint16_t ringIndex,
                 std::span<std::uint16_t, RING_SIZE> samples);
 
-// F4: capture with this trigger at this clock code, at the state's timer
-// count, into the state's capture.
+inline constexpr std::size_t ACQUISITION_STATUS_SIZE = 48;
+// The line under the heading while a run waits: "WAITING FOR TRIGGER ...",
+// then "TRIGGERED - ... OF 4096 SAMPLES". Returns the buffer.
+char* acquisitionStatusText(const AcquisitionProgress& progress, std::span<char, ACQUISITION_STATUS_SIZE> buffer);
+
+// F4: capture with this trigger (these level words, the edges of the
+// state's trigger) at this clock code, at the state's timer count, into the
+// state's capture.
 void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t clockCode);
 
 }  // namespace zap

@@ -18,6 +18,10 @@ void resetSamplerStateForTests() {
     s.triggerMaskByte = 0;
     s.triggerValueByte = 0;
     s.postTriggerCount = 0;
+    s.triggerEdgeMaskByte = 0;
+    s.triggerEdgePreviousByte = 0;
+    for (auto& mark : s.lateRing) mark.store(0, std::memory_order_relaxed);
+    s.lateCountSeen = 0;
 }
 
 }  // namespace zap

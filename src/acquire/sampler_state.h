@@ -19,6 +19,12 @@ struct SamplerState {
     std::atomic<std::uint8_t> triggered{0};
     std::atomic<std::uint8_t> triggerMaskByte{0};
     std::atomic<std::uint8_t> triggerValueByte{0};
+    std::atomic<std::uint8_t> triggerEdgeMaskByte{0};
+    std::atomic<std::uint8_t> triggerEdgePreviousByte{0};
+    // 1 where the delivery that stored the ring byte came late; the timer's
+    // late count at the last store tells the next one whether it did.
+    std::array<std::atomic<std::uint8_t>, RING_SIZE> lateRing{};
+    std::atomic<std::uint32_t> lateCountSeen{0};
     std::atomic<std::uint16_t> postTriggerCount{0};
 };
 

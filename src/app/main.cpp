@@ -4,6 +4,7 @@
 #include "acquire/acquisition.h"
 #include "acquire/calibration.h"
 #include "app/analyzer_decoding.h"
+#include "app/capture_command.h"
 #include "app/main_menu.h"
 #include "model/analyzer_state.h"
 #include "files/file_menu.h"
@@ -16,15 +17,17 @@
 
 namespace {
 
-void printUsage(std::FILE* out) {
+void printUsage(std::FILE* out, bool withCommands) {
     std::fprintf(out,
                  "usage: zapla [--help | --version]\n"
+                 "%s"
                  "\n"
                  "ZAP: a five-channel logic analyzer on the status lines of a PC parallel\n"
                  "port (Linux ppdev), or on the built-in signal simulator when there is none.\n"
                  "Run it in a terminal of at least 80x25; keys F1-F10 drive the menus.\n"
                  "The configuration ZOZUZADA.CFG is read from the current directory.\n"
-                 "See zapla(1) for the screens, files and inputs.\n");
+                 "See zapla(1) for the screens, files and inputs.\n",
+                 withCommands ? "       zapla capture [OPTIONS]  one acquisition without the screens, see zapla(1)\n" : "");
 }
 
 }  // namespace
@@ -32,15 +35,16 @@ void printUsage(std::FILE* out) {
 int main(int argc, char** argv) {
     if (argc > 1) {
         if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-            printUsage(stdout);
+            printUsage(stdout, true);
             return 0;
         }
+        if (std::strcmp(argv[1], "capture") == 0) return zap::runCaptureCommand(argc - 1, argv + 1);
         if (std::strcmp(argv[1], "--version") == 0) {
             std::printf("zapla %s\n", ZAP_VERSION);
             return 0;
         }
         std::fprintf(stderr, "zapla: unknown argument '%s'\n", argv[1]);
-        printUsage(stderr);
+        printUsage(stderr, false);
         return 2;
     }
 

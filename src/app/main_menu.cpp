@@ -22,7 +22,8 @@ void drawMainMenu() {
     printFormatted("\t\t\t%s\n\n", describeInput(s.portAddress).c_str());
     std::array<char, CLOCK_TEXT_SIZE> text{};
     printFormatted("\t\t\tF1  - trigger %s\n",
-                   triggerText(s.capture.triggerPattern, s.capture.triggerDontCare, std::span<char, TRIGGER_TEXT_SIZE>(text.data(), TRIGGER_TEXT_SIZE)));
+                   triggerText(s.capture.triggerPattern, s.capture.triggerDontCare, s.capture.triggerRising,
+                               s.capture.triggerFalling, std::span<char, TRIGGER_TEXT_SIZE>(text.data(), TRIGGER_TEXT_SIZE)));
     printFormatted("\t\t\tF2  - trigger valid for %d clock(s)\n", s.capture.triggerHoldClocks);
     printFormatted("\t\t\tF3  - clock %s\n", clockText(s.capture.clockSelect, s.capture.clockRate, text));
     printFormatted("\t\t\tF4  - acquire\n");

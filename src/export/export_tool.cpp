@@ -1,6 +1,5 @@
 #include "export/export_tool.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -38,13 +37,7 @@ void printUsage(std::FILE* out) {
         }
         synopsis += "]";
     }
-    std::vector<std::string_view> listed;
-    for (const WriterEntry& writer : exportWriters())
-        for (const WriterOption& own : writer.options) {
-            if (std::find(listed.begin(), listed.end(), own.option) != listed.end()) continue;
-            listed.emplace_back(own.option);
-            addLine(own.option, own.valueKind, own.help);
-        }
+    for (const WriterOption* own : distinctWriterOptions()) addLine(own->option, own->valueKind, own->help);
     std::fprintf(out,
                  "usage: %s CAPTURE.DAT%s\n"
                  "       %s --help | --version\n"
@@ -126,23 +119,10 @@ int runExportTool(int argc, char** argv) {
     }
     if (args.capturePath.empty()) return usageError("%s", "no data file given");
     if (args.outputs.empty()) return usageError("%s", "no output asked for (--vcd, --csv, --png or --annotations)");
-    for (const WriterOptionMatch& own : args.ownOptions) {
-        bool present = false;
-        for (const Output& output : args.outputs) present = present || writerTakesOption(*output.entry, own.option->option);
-        if (present) continue;
-        std::string owners;
-        for (const WriterEntry& writer : exportWriters())
-            if (writerTakesOption(writer, own.option->option)) owners += (owners.empty() ? "" : " or ") + std::string(writer.option);
-        if (owners == own.writer->option) return usageError("%s", own.writer->optionsWithoutWriter);
-        return usageError(("%s goes with " + owners).c_str(), own.option->option);
-    }
-    for (const Output& output : args.outputs) {
-        const char* required = output.entry->requiredOption;
-        if (required == nullptr) continue;
-        bool given = false;
-        for (const WriterOptionMatch& own : args.ownOptions) given = given || std::string_view(own.option->option) == required;
-        if (!given) return usageError(("%s needs " + std::string(required)).c_str(), output.entry->option);
-    }
+    std::vector<const WriterEntry*> asked;
+    for (const Output& output : args.outputs) asked.push_back(output.entry);
+    if (const std::string problem = writerOptionsProblem(args.ownOptions, asked); !problem.empty())
+        return usageError("%s", problem.c_str());
     std::vector<std::unique_ptr<ExportWriter>> writers;
     for (const Output& output : args.outputs) writers.push_back(output.entry->make(args.writerOptions));
 

@@ -19,7 +19,7 @@ public:
     const char* name() const override { return "png"; }
 
     bool write(const Capture& capture, std::string& out, std::string& error) const override {
-        const std::int16_t left = keepWindowInSamples(leftIndex_ ? *leftIndex_ : timingOpeningLeft(capture.firstIndex));
+        const std::int16_t left = TIMING_PAGING.keepInSamples(leftIndex_ ? *leftIndex_ : TIMING_PAGING.opening(capture.firstIndex));
         const std::int16_t cursor = keepCursorInWindow(TRIGGER_INDEX, left);
         Annotations annotations;
         if (!decoderSetting_.empty()) {

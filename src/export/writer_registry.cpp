@@ -79,6 +79,37 @@ bool writerTakesOption(const WriterEntry& writer, std::string_view option) {
     return false;
 }
 
+std::string writerOptionsProblem(std::span<const WriterOptionMatch> given, std::span<const WriterEntry* const> asked) {
+    for (const WriterOptionMatch& own : given) {
+        bool taken = false;
+        for (const WriterEntry* writer : asked) taken = taken || writerTakesOption(*writer, own.option->option);
+        if (taken) continue;
+        std::string owners;
+        for (const WriterEntry& writer : WRITERS)
+            if (writerTakesOption(writer, own.option->option)) owners += (owners.empty() ? "" : " or ") + std::string(writer.option);
+        if (owners == own.writer->option) return own.writer->optionsWithoutWriter;
+        return std::string(own.option->option) + " goes with " + owners;
+    }
+    for (const WriterEntry* writer : asked) {
+        if (writer->requiredOption == nullptr) continue;
+        bool named = false;
+        for (const WriterOptionMatch& own : given) named = named || std::string_view(own.option->option) == writer->requiredOption;
+        if (!named) return std::string(writer->option) + " needs " + writer->requiredOption;
+    }
+    return {};
+}
+
+std::vector<const WriterOption*> distinctWriterOptions() {
+    std::vector<const WriterOption*> options;
+    for (const WriterEntry& writer : WRITERS)
+        for (const WriterOption& own : writer.options) {
+            bool listed = false;
+            for (const WriterOption* earlier : options) listed = listed || std::string_view(earlier->option) == own.option;
+            if (!listed) options.push_back(&own);
+        }
+    return options;
+}
+
 WriterOptionMatch findWriterOption(std::string_view option) {
     for (const WriterEntry& entry : WRITERS)
         for (const WriterOption& own : entry.options)

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export/export_writer.h"
 
@@ -56,5 +57,15 @@ struct WriterOptionMatch {
 WriterOptionMatch findWriterOption(std::string_view option);
 // Whether writer lists option among its own.
 bool writerTakesOption(const WriterEntry& writer, std::string_view option);
+
+// The usage error, if any, of a command line that gave these writers' own
+// options (each with the first writer listing it) and asked for these
+// writers: an option that none of them takes, or a writer without an
+// option it cannot do without. Empty when there is none.
+std::string writerOptionsProblem(std::span<const WriterOptionMatch> given, std::span<const WriterEntry* const> asked);
+
+// Each writer's own option once, in the order the writers list them, for a
+// command's help.
+std::vector<const WriterOption*> distinctWriterOptions();
 
 }  // namespace zap

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 
 namespace zap {
@@ -36,6 +37,16 @@ struct Capture {
     std::int16_t firstIndex = 0;
     std::int16_t lastIndex = 0;
     std::array<std::uint16_t, RING_SIZE> samples{};
+    // Channels 0..4 (bit j for channel j) that trigger on a rising or a
+    // falling edge; the level words hold the level after the edge.
+    std::uint8_t triggerRising = 0;
+    std::uint8_t triggerFalling = 0;
+    // A run stopped before its trigger: no sample is clock 0.
+    bool noTrigger = false;
+    // Kept samples whose timer delivery came late, and which of them are
+    // known (a data file can hold the count with only part of the marks).
+    std::uint16_t lateSampleCount = 0;
+    std::bitset<RING_SIZE> lateSamples;
     // Derived from clockRate and clockSelect by samplePeriodFor; kept so the
     // views read it rather than recompute it.
     float samplePeriod = 0.0f;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/bit_groups.h"
 #include "model/capture.h"
 #include "platform/console/console.h"
 
@@ -17,18 +18,51 @@ constexpr double HIGHEST_RATE = TIMER_RATE_X2 * 1.001;
 }  // namespace
 
 char* triggerText(std::uint16_t pattern, std::uint16_t dontCare, std::span<char, TRIGGER_TEXT_SIZE> buffer) {
-    unsigned mask = 0x80;
-    for (std::size_t i = 0; i < 9; ++i) {
-        if (i == 4) {
-            buffer[i] = ' ';
-            continue;
-        }
-        if (dontCare & mask) buffer[i] = 'X';
-        else buffer[i] = (pattern & mask) ? '1' : '0';
-        mask >>= 1;
+    return bitGroupsText(pattern, dontCare, 8, buffer);
+}
+
+char* triggerText(std::uint16_t pattern, std::uint16_t dontCare, std::uint8_t rising, std::uint8_t falling,
+                  std::span<char, TRIGGER_TEXT_SIZE> buffer) {
+    triggerText(pattern, dontCare, buffer);
+    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
+        const std::size_t place = channel < 4 ? static_cast<std::size_t>(8 - channel) : 3;
+        if ((rising >> channel) & 1) buffer[place] = 'R';
+        else if ((falling >> channel) & 1) buffer[place] = 'F';
     }
-    buffer[9] = '\0';
     return buffer.data();
+}
+
+std::optional<TriggerSetting> parseTriggerText(std::string_view text) {
+    if (text.size() != TRIGGER_TEXT_SIZE - 1 || text[4] != ' ') return std::nullopt;
+    TriggerSetting setting;
+    int bit = 7;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == 4) continue;
+        const auto mask = static_cast<std::uint16_t>(1u << bit);
+        switch (text[i]) {
+            case '0': break;
+            case '1': setting.pattern |= mask; break;
+            case 'X':
+            case 'x':
+                setting.pattern |= mask;
+                setting.dontCare |= mask;
+                break;
+            case 'R':
+            case 'r':
+                if (bit >= CHANNEL_COUNT) return std::nullopt;
+                setting.pattern |= mask;
+                setting.rising |= static_cast<std::uint8_t>(mask);
+                break;
+            case 'F':
+            case 'f':
+                if (bit >= CHANNEL_COUNT) return std::nullopt;
+                setting.falling |= static_cast<std::uint8_t>(mask);
+                break;
+            default: return std::nullopt;
+        }
+        --bit;
+    }
+    return setting;
 }
 
 char* clockText(std::int16_t clockCode, float clockRate, std::span<char, CLOCK_TEXT_SIZE> buffer) {

@@ -27,8 +27,8 @@ void selectClock(Capture& capture) {
     for (;;) {
         // Scan codes from 0x80 up are negative here and refused with the rest.
         const auto scan = static_cast<std::int16_t>(readKey() & 0xFF00);
-        if (scan >= 0x3B00 && scan <= 0x3F00) {
-            choice = (scan >> 8) - 0x3B;
+        if (scan >= static_cast<std::int16_t>(KEY_F1) && scan <= static_cast<std::int16_t>(KEY_F5)) {
+            choice = (scan - KEY_F1) >> 8;
             break;
         }
     }

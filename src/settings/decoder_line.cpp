@@ -27,10 +27,6 @@ std::string screenText(const std::string& text) {
     return out;
 }
 
-void waitForAnyKey() {
-    if (getChar() == 0) getChar();
-}
-
 void clearRow(int row) {
     moveCursor(1, row);
     printFormatted("%*s", SCREEN_WIDTH - 1, "");
@@ -93,9 +89,9 @@ public:
             }
             case LineEditor::Outcome::NotMine: break;
         }
-        const int scanCode = key >> 8;
-        if (scanCode == 0x49 && page_ > 0) --page_;
-        else if (scanCode == 0x51 && page_ + 1 < pages_) ++page_;
+        const int scanCode = scanCodeOf(key);
+        if (scanCode == scanCodeOf(KEY_PGUP) && page_ > 0) --page_;
+        else if (scanCode == scanCodeOf(KEY_PGDN) && page_ + 1 < pages_) ++page_;
         else return true;
         draw();
         return true;

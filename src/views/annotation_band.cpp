@@ -35,7 +35,7 @@ std::vector<AnnotationMark> annotationMarks(const Annotations& annotations, int 
 
 void drawAnnotationBand(const Annotations& annotations, std::int16_t leftIndex) {
     setwritemode(0);
-    for (const AnnotationMark& mark : annotationMarks(annotations, keepWindowInSamples(leftIndex))) {
+    for (const AnnotationMark& mark : annotationMarks(annotations, TIMING_PAGING.keepInSamples(leftIndex))) {
         const int bottom = mark.y + ANNOTATION_ROW_HEIGHT - 6;
         line(mark.x1, bottom, mark.x2, bottom);
         if (!mark.openLeft) line(mark.x1, mark.y, mark.x1, bottom);

@@ -21,10 +21,6 @@ bool holds(std::string_view text, std::string_view what) {
                        [&](char a, char b) { return folded(a) == folded(b); }) != text.end();
 }
 
-void waitForAnyKey() {
-    if (getChar() == 0) getChar();
-}
-
 }  // namespace
 
 std::optional<int> findAnnotation(const Annotations& annotations, int fromIndex, std::string_view what) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "model/bit_groups.h"
 #include "platform/console/console.h"
+#include "settings/bit_editor.h"
 
 namespace zap {
 
@@ -11,49 +13,6 @@ namespace {
 
 constexpr int PATTERN_COLUMN = 30;
 constexpr int PATTERN_ROW = 5;
-constexpr int LAST_EDIT_POSITION = 18;
-
-constexpr bool isGapPosition(int position) { return position == 4 || position == 9 || position == 14; }
-
-struct PatternEditor {
-    std::uint16_t searchPattern = 0xFFFF;
-    std::uint16_t searchDontCare = 0xFFFF;
-    std::uint16_t editBit = 0x8000;
-    int editPosition = 0;
-
-    void stepRight() {
-        if (editPosition >= LAST_EDIT_POSITION) return;
-        editBit = static_cast<std::uint16_t>(editBit >> 1);
-        if (isGapPosition(++editPosition)) ++editPosition;
-    }
-    void stepLeft() {
-        if (editPosition <= 0) return;
-        editBit = static_cast<std::uint16_t>(editBit << 1);
-        if (isGapPosition(--editPosition)) --editPosition;
-    }
-    void setDigit(bool inPattern, bool dontCare, char shown) {
-        searchPattern = inPattern ? (searchPattern | editBit) : (searchPattern & ~editBit);
-        searchDontCare = dontCare ? (searchDontCare | editBit) : (searchDontCare & ~editBit);
-        putChar(shown);
-        stepRight();
-    }
-    void placeCursor() const { moveCursor(PATTERN_COLUMN + editPosition, PATTERN_ROW); }
-};
-
-void editPattern(PatternEditor& editor) {
-    for (;;) {
-        const KeyWord key = readKey();
-        const int character = key & 0x00FF;
-        const int scanCode = key >> 8;
-        if (character == 0x0D) return;
-        if (character == '0') editor.setDigit(false, false, '0');
-        else if (character == '1') editor.setDigit(true, false, '1');
-        else if ((character & 0xDF) == 'X') editor.setDigit(true, true, 'X');
-        else if (scanCode == 0x4B) editor.stepLeft();
-        else if (scanCode == 0x4D) editor.stepRight();
-        editor.placeCursor();
-    }
-}
 
 // A key without a character comes from getChar as 0 and then its scan code;
 // the scan code is taken too, so Insert (0x52) does not count as R.
@@ -63,10 +22,6 @@ int readCharacterKey() {
         if (c != 0) return c;
         getChar();
     }
-}
-
-void waitForAnyKey() {
-    if (getChar() == 0) getChar();
 }
 
 SearchDirection askDirection() {
@@ -82,18 +37,7 @@ SearchDirection askDirection() {
 }  // namespace
 
 char* patternText(std::uint16_t searchPattern, std::uint16_t searchDontCare, std::span<char, PATTERN_TEXT_SIZE> buffer) {
-    unsigned mask = 0x8000;
-    for (std::size_t p = 0; p < PATTERN_TEXT_SIZE - 1; ++p) {
-        if (isGapPosition(static_cast<int>(p))) {
-            buffer[p] = ' ';
-            continue;
-        }
-        if ((searchDontCare & mask) != 0) buffer[p] = 'X';
-        else buffer[p] = (searchPattern & mask) != 0 ? '1' : '0';
-        mask >>= 1;
-    }
-    buffer[PATTERN_TEXT_SIZE - 1] = '\0';
-    return buffer.data();
+    return bitGroupsText(searchPattern, searchDontCare, 16, buffer);
 }
 
 std::optional<std::int16_t> findMatchingSample(std::span<const std::uint16_t, RING_SIZE> samples, int startIndex,
@@ -113,21 +57,20 @@ std::optional<std::int16_t> findMatchingSample(std::span<const std::uint16_t, RI
 }
 
 std::int16_t searchSamples(const Capture& capture, std::int16_t startIndex) {
-    PatternEditor editor;
+    std::uint16_t searchPattern = 0xFFFF;
+    std::uint16_t searchDontCare = 0xFFFF;
     clearScreen();
     printFormatted("\n\t\t\tZAP LOGIC ANALYZER DATA SEARCH\n");
     moveCursor(PATTERN_COLUMN, 4);
     printFormatted("FEDC BA98 7654 3210");
     moveCursor(PATTERN_COLUMN, PATTERN_ROW);
     std::array<char, PATTERN_TEXT_SIZE> text{};
-    printFormatted("%s", patternText(editor.searchPattern, editor.searchDontCare, text));
-    editor.placeCursor();
-
-    editPattern(editor);
+    printFormatted("%s", patternText(searchPattern, searchDontCare, text));
+    editBits(PATTERN_COLUMN, PATTERN_ROW, 16, searchPattern, searchDontCare);
     const SearchDirection direction = askDirection();
 
     const auto found = findMatchingSample(capture.samples, startIndex, capture.firstIndex, capture.lastIndex,
-                                          editor.searchPattern, editor.searchDontCare, direction);
+                                          searchPattern, searchDontCare, direction);
     if (found) return *found;
     printFormatted("\nNOT FOUND - press any key\n");
     waitForAnyKey();

@@ -3,20 +3,12 @@
 #include <array>
 #include <cstdio>
 
+#include "model/bit_groups.h"
+
 namespace zap {
 
 char* sampleBitsText(std::uint16_t word, std::span<char, SAMPLE_BITS_TEXT_SIZE> buffer) {
-    unsigned mask = 0x8000;
-    for (std::size_t p = 0; p < SAMPLE_BITS_TEXT_SIZE - 1; ++p) {
-        if (p == 4 || p == 9 || p == 14) {
-            buffer[p] = ' ';
-            continue;
-        }
-        buffer[p] = (word & mask) != 0 ? '1' : '0';
-        mask >>= 1;
-    }
-    buffer[SAMPLE_BITS_TEXT_SIZE - 1] = '\0';
-    return buffer.data();
+    return bitGroupsText(word, 0, 16, buffer);
 }
 
 char* sampleRowText(int index, std::uint16_t word, float samplePeriod, std::span<char, SAMPLE_ROW_TEXT_SIZE> buffer) {

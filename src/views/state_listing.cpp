@@ -11,47 +11,6 @@
 
 namespace zap {
 
-namespace {
-
-const ListingKey* findListingKey(KeyWord key) {
-    const int scanCode = key >> 8;
-    for (const ListingKey& entry : LISTING_KEYS)
-        if (entry.scanCode == scanCode) return &entry;
-    return nullptr;
-}
-
-}  // namespace
-
-std::int16_t listingOpeningTop(int firstIndex) {
-    return keepPageInSamples(firstIndex > LISTING_HOME_INDEX ? firstIndex : LISTING_HOME_INDEX);
-}
-
-std::int16_t listingTopAfterMove(ListingMove move, int topIndex, int firstIndex, int lastIndex) {
-    int top = topIndex;
-    switch (move) {
-        case ListingMove::Home: top = firstIndex; break;
-        case ListingMove::PageUp:
-            top = topIndex - LISTING_STEP;
-            if (top < firstIndex) top = firstIndex;
-            break;
-        case ListingMove::Centre: return listingOpeningTop(firstIndex);
-        case ListingMove::End: top = lastIndex - LISTING_ROWS; break;
-        case ListingMove::PageDown:
-            top = topIndex + LISTING_STEP;
-            if (top > lastIndex - LISTING_ROWS) top = lastIndex - LISTING_ROWS;
-            break;
-        case ListingMove::Stay: break;
-    }
-    return keepPageInSamples(top);
-}
-
-std::int16_t listingTopForResult(int result, int firstIndex, int lastIndex) {
-    int top = result - LISTING_CENTRE_ROW;
-    if (top < firstIndex) top = firstIndex;
-    if (top > lastIndex - LISTING_ROWS) top = lastIndex - LISTING_ROWS;
-    return keepPageInSamples(top);
-}
-
 std::string listingAnnotationText(const Annotations& annotations, int index) {
     const auto& list = annotations.annotations;
     auto at = std::lower_bound(list.begin(), list.end(), index,
@@ -69,7 +28,7 @@ std::string listingAnnotationText(const Annotations& annotations, int index) {
 }
 
 void drawListingPage(const Capture& capture, std::int16_t topIndex, const Annotations* annotations) {
-    const int top = keepPageInSamples(topIndex);
+    const int top = LISTING_PAGING.keepInSamples(topIndex);
     clearScreen();
     printFormatted("CLOCK      TIME      DATA");
     std::array<char, SAMPLE_ROW_TEXT_SIZE> row{};
@@ -87,32 +46,32 @@ void showStateListing(const Capture& capture, ProtocolDecoding* decoding) {
     const auto annotations = [&]() -> const Annotations* {
         return decoding != nullptr ? &decoding->annotations(capture) : nullptr;
     };
-    std::int16_t topIndex = listingOpeningTop(capture.firstIndex);
+    std::int16_t topIndex = LISTING_PAGING.opening(capture.firstIndex);
     drawListingPage(capture, topIndex, annotations());
     for (;;) {
         const KeyWord key = readKey();
-        if ((key & 0x00FF) == 0x1B) return;
+        if (characterOf(key) == characterOf(KEY_ESC)) return;
         const std::int16_t centre = static_cast<std::int16_t>(topIndex + LISTING_CENTRE_ROW);
-        if ((key & 0x00DF) == 0x53) {
+        if ((characterOf(key) & 0xDF) == 'S') {
             const std::int16_t result = searchSamples(capture, centre);
-            topIndex = listingTopForResult(result, capture.firstIndex, capture.lastIndex);
+            topIndex = LISTING_PAGING.forResult(result, capture.firstIndex, capture.lastIndex);
             drawListingPage(capture, topIndex, annotations());
             continue;
         }
-        if (decoding != nullptr && (key & 0x00DF) == 'D') {
+        if (decoding != nullptr && (characterOf(key) & 0xDF) == 'D') {
             decoding->editSetting(capture);
             drawListingPage(capture, topIndex, annotations());
             continue;
         }
-        if (decoding != nullptr && (key & 0x00DF) == 'A') {
+        if (decoding != nullptr && (characterOf(key) & 0xDF) == 'A') {
             const std::int16_t result = searchAnnotations(decoding->annotations(capture), centre);
-            if (result != centre) topIndex = listingTopForResult(result, capture.firstIndex, capture.lastIndex);
+            if (result != centre) topIndex = LISTING_PAGING.forResult(result, capture.firstIndex, capture.lastIndex);
             drawListingPage(capture, topIndex, annotations());
             continue;
         }
-        const ListingKey* entry = findListingKey(key);
-        if (entry == nullptr || entry->move == ListingMove::Stay) continue;
-        topIndex = listingTopAfterMove(entry->move, topIndex, capture.firstIndex, capture.lastIndex);
+        const ViewKey* entry = findViewKey(LISTING_KEYS, key);
+        if (entry == nullptr) continue;
+        topIndex = LISTING_PAGING.afterMove(entry->move, topIndex, capture.firstIndex, capture.lastIndex);
         drawListingPage(capture, topIndex, annotations());
     }
 }

@@ -13,21 +13,13 @@ namespace zap {
 
 namespace {
 
-const TimingKey* findTimingKey(KeyWord key) {
-    const int scanCode = key >> 8;
-    for (const TimingKey& entry : TIMING_KEYS)
-        if (entry.scanCode == scanCode) return &entry;
-    return nullptr;
-}
-
 // Graphics is closed here; the message goes to the text screen.
 void showGraphicsError(int code) {
     // After a search the cursor stands at the end of its prompt.
     if (textScreen().cursorColumn() != 1) printFormatted("\n");
     printFormatted("graphics error: %s\n", grapherrormsg(code));
     printFormatted("press any key\n");
-    // A key without a character comes as 0 and its scan code: take both.
-    if (getChar() == 0) getChar();
+    waitForAnyKey();
 }
 
 // Opens the picture; the error code when it cannot.
@@ -43,7 +35,7 @@ public:
     TimingView(const Capture& capture, ProtocolDecoding* decoding) : capture_(capture), decoding_(decoding) {}
 
     void open() {
-        leftIndex_ = timingOpeningLeft(capture_.firstIndex);
+        leftIndex_ = TIMING_PAGING.opening(capture_.firstIndex);
         cursorIndex_ = keepCursorInWindow(TRIGGER_INDEX, leftIndex_);
         drawWindow();
         drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
@@ -51,24 +43,24 @@ public:
 
     // False when the view has ended.
     bool handleKey(KeyWord key) {
-        if ((key & 0x00FF) == 0x1B) {
+        if (characterOf(key) == characterOf(KEY_ESC)) {
             closegraph();
             return false;
         }
         if (decoding_ != nullptr)
             if (const std::optional<bool> open = handleDecodingKey(key)) return *open;
-        if ((key & 0x00DF) == 0x53) return search();
-        const TimingKey* entry = findTimingKey(key);
+        if ((characterOf(key) & 0xDF) == 'S') return search();
+        const ViewKey* entry = findViewKey(TIMING_KEYS, key);
         if (entry == nullptr) return true;
         switch (entry->move) {
-            case TimingMove::CursorLeft:
+            case ViewMove::CursorLeft:
                 if (cursorIndex_ > leftIndex_) stepCursor(-1);
                 break;
-            case TimingMove::CursorRight:
+            case ViewMove::CursorRight:
                 if (cursorIndex_ < leftIndex_ + WINDOW_POSITIONS - 1) stepCursor(+1);
                 break;
             default:
-                moveWindow(timingLeftAfterMove(entry->move, leftIndex_, capture_.firstIndex, capture_.lastIndex));
+                moveWindow(TIMING_PAGING.afterMove(entry->move, leftIndex_, capture_.firstIndex, capture_.lastIndex));
                 break;
         }
         return true;
@@ -95,7 +87,7 @@ private:
             showGraphicsError(code);
             return false;
         }
-        leftIndex_ = timingLeftForResult(result, capture_.firstIndex, capture_.lastIndex);
+        leftIndex_ = TIMING_PAGING.forResult(result, capture_.firstIndex, capture_.lastIndex);
         cursorIndex_ = keepCursorInWindow(result, leftIndex_);
         drawWindow();
         drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
@@ -109,7 +101,7 @@ private:
 
     // Whether the view stays open after D, A, > or <; nullopt for other keys.
     std::optional<bool> handleDecodingKey(KeyWord key) {
-        const int character = key & 0x00FF;
+        const int character = characterOf(key);
         if ((character & 0xDF) == 'D' || (character & 0xDF) == 'A') {
             closegraph();
             std::int16_t result = cursorIndex_;
@@ -119,7 +111,7 @@ private:
                 showGraphicsError(code);
                 return false;
             }
-            if (result != cursorIndex_) leftIndex_ = timingLeftForResult(result, capture_.firstIndex, capture_.lastIndex);
+            if (result != cursorIndex_) leftIndex_ = TIMING_PAGING.forResult(result, capture_.firstIndex, capture_.lastIndex);
             cursorIndex_ = keepCursorInWindow(result, leftIndex_);
             drawWindow();
             drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
@@ -133,7 +125,7 @@ private:
             stepCursor(*next - cursorIndex_);
             return true;
         }
-        leftIndex_ = timingLeftForResult(*next, capture_.firstIndex, capture_.lastIndex);
+        leftIndex_ = TIMING_PAGING.forResult(*next, capture_.firstIndex, capture_.lastIndex);
         cursorIndex_ = keepCursorInWindow(*next, leftIndex_);
         drawWindow();
         drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
@@ -147,38 +139,6 @@ private:
 };
 
 }  // namespace
-
-std::int16_t timingOpeningLeft(int firstIndex) {
-    return keepWindowInSamples(firstIndex > WINDOW_HOME_INDEX ? firstIndex : WINDOW_HOME_INDEX);
-}
-
-std::int16_t timingLeftAfterMove(TimingMove move, int leftIndex, int firstIndex, int lastIndex) {
-    const int lastLeft = lastIndex - (WINDOW_POSITIONS - 1);
-    int left = leftIndex;
-    switch (move) {
-        case TimingMove::Home: left = firstIndex; break;
-        case TimingMove::PageUp:
-            left = leftIndex - WINDOW_STEP;
-            if (left < firstIndex) left = firstIndex;
-            break;
-        case TimingMove::Centre: return timingOpeningLeft(firstIndex);
-        case TimingMove::End: left = lastLeft; break;
-        case TimingMove::PageDown:
-            left = leftIndex + WINDOW_STEP;
-            if (left > lastLeft) left = lastLeft;
-            break;
-        case TimingMove::CursorLeft:
-        case TimingMove::CursorRight: break;
-    }
-    return keepWindowInSamples(left);
-}
-
-std::int16_t timingLeftForResult(int result, int firstIndex, int lastIndex) {
-    int left = result - WINDOW_CENTRE;
-    if (left < firstIndex) left = firstIndex;
-    if (left > lastIndex - (WINDOW_POSITIONS - 1)) left = lastIndex - (WINDOW_POSITIONS - 1);
-    return keepWindowInSamples(left);
-}
 
 void showTimingDiagram(const Capture& capture, ProtocolDecoding* decoding) {
     if (const int registered = registerbgidriver(&CGA_DRIVER_IMAGE); registered < 0) {

@@ -38,7 +38,7 @@ std::size_t traceSegments(std::span<const std::uint16_t, RING_SIZE> samples, int
 }
 
 void drawTimingWindow(const Capture& capture, std::int16_t leftIndex) {
-    const int left = keepWindowInSamples(leftIndex);
+    const int left = TIMING_PAGING.keepInSamples(leftIndex);
     setwritemode(0);
     cleardevice();
     setfillstyle(0, 0);
@@ -56,7 +56,7 @@ void drawTimingWindow(const Capture& capture, std::int16_t leftIndex) {
 }
 
 void drawTimingCursor(const Capture& capture, std::int16_t leftIndex, std::int16_t cursorIndex, bool showReadout) {
-    const int left = keepWindowInSamples(leftIndex);
+    const int left = TIMING_PAGING.keepInSamples(leftIndex);
     const int cursor = keepCursorInWindow(cursorIndex, left);
     const int x = positionX(cursor, left);
     setwritemode(1);

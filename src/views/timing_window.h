@@ -6,6 +6,7 @@
 #include <span>
 
 #include "model/capture.h"
+#include "views/paging.h"
 
 namespace zap {
 
@@ -16,7 +17,6 @@ namespace zap {
 inline constexpr int WINDOW_POSITIONS = 310;
 inline constexpr int WINDOW_CENTRE = 155;
 inline constexpr int WINDOW_STEP = 150;
-inline constexpr int WINDOW_HOME_INDEX = TRIGGER_INDEX - WINDOW_CENTRE;
 // Highest window whose 310 positions all lie inside the sample array.
 inline constexpr int WINDOW_LAST_LEFT = RING_SIZE - WINDOW_POSITIONS;
 
@@ -34,12 +34,7 @@ constexpr int labelY(int channel) { return 42 + CHANNEL_SPACING * channel; }
 constexpr int traceY(int channel, bool high) { return (high ? 43 : 47) + CHANNEL_SPACING * channel; }
 constexpr int positionX(int index, int leftIndex) { return TRACE_LEFT_X + 2 * (index - leftIndex); }
 
-// Whatever firstIndex and lastIndex hold, a window lies inside the array.
-constexpr std::int16_t keepWindowInSamples(int leftIndex) {
-    if (leftIndex < 0) return 0;
-    if (leftIndex > WINDOW_LAST_LEFT) return static_cast<std::int16_t>(WINDOW_LAST_LEFT);
-    return static_cast<std::int16_t>(leftIndex);
-}
+inline constexpr Paging TIMING_PAGING{WINDOW_POSITIONS, WINDOW_STEP, WINDOW_CENTRE, WINDOW_POSITIONS - 1};
 
 // A cursor outside the window goes to its centre position.
 constexpr std::int16_t keepCursorInWindow(int cursorIndex, int leftIndex) {

@@ -49,7 +49,10 @@ protected:
         try {
             runAcquisition(pattern, dontCare, clockCode);
         } catch (const ConsoleClosed&) {
-            ASSERT_NE(textScreen().text().find("SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY"), std::string::npos);
+            // So can a run stopped by a key before its trigger.
+            const std::string text = textScreen().text();
+            ASSERT_TRUE(text.find("SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY") != std::string::npos ||
+                        text.find("STOPPED BY KEY BEFORE THE TRIGGER - PRESS ANY KEY") != std::string::npos);
         }
     }
     std::string screenText() const { return textScreen().text(); }

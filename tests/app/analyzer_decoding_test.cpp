@@ -43,7 +43,7 @@ protected:
     }
     std::string row(int r) { return textScreen().rowText(r); }
     // The listing row of sample index on the opening page.
-    int rowOf(int index) { return index - listingOpeningTop(capture.firstIndex) + 2; }
+    int rowOf(int index) { return index - LISTING_PAGING.opening(capture.firstIndex) + 2; }
     std::string screenText() {
         std::string text;
         for (int r = 1; r <= 25; ++r) text += row(r) + "\n";

@@ -214,8 +214,19 @@ public:
             timeout);
         return found;
     }
+    // The acquisition's waiting line counts up as it stands, so its figure
+    // takes no part in the comparison.
     bool waitForScreen(const std::string& screen, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
-        return waitUntil([&] { return capture() == screen; }, timeout);
+        const std::string expected = withoutWaitingTime(screen);
+        return waitUntil([&] { return withoutWaitingTime(capture()) == expected; }, timeout);
+    }
+    static std::string withoutWaitingTime(std::string screen) {
+        const std::string waiting = "WAITING FOR TRIGGER ";
+        const std::size_t at = screen.find(waiting);
+        if (at == std::string::npos) return screen;
+        for (std::size_t i = at + waiting.size(); i < screen.size() && screen[i] != 's'; ++i)
+            if (screen[i] != ' ') screen[i] = '#';
+        return screen;
     }
     bool waitForFile(const std::string& name, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
         return waitUntil([&] { return !readWholeFile(directory_ / name).empty(); }, timeout);
@@ -244,7 +255,12 @@ public:
     // Waits for the menu once a capture is over, going on with a key after
     // the late samples notice.
     bool waitForMenuAfterCapture() {
-        const int shown = waitForAnyText({"F10 - exit", "SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY"});
+        int shown = waitForAnyText({"F10 - exit", "SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY",
+                                    "STOPPED BY KEY BEFORE THE TRIGGER - PRESS ANY KEY"});
+        if (shown == 2) {
+            sendKeys({"Space"});
+            shown = waitForAnyText({"F10 - exit", "SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY"});
+        }
         if (shown == 1) {
             if (capture().find("ACQUISITION COMPLETE LOADING DATA\n") == std::string::npos) return false;
             sendKeys({"Space"});

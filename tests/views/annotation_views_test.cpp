@@ -106,7 +106,7 @@ TEST(AnnotationSteps, MoveThroughOneRowAndFindText) {
 class AnnotatedListingTest : public testing::StartUpStateTest {};
 
 TEST_F(AnnotatedListingTest, RowsCarryTheAnnotationsThatStartThereAndNothingElseChanges) {
-    const int top = listingOpeningTop(state().capture.firstIndex);
+    const int top = LISTING_PAGING.opening(state().capture.firstIndex);
     drawListingPage(state().capture, static_cast<std::int16_t>(top));
     std::vector<std::string> plain;
     for (int r = 1; r <= 25; ++r) plain.push_back(textScreen().rowText(r));

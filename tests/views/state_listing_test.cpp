@@ -179,16 +179,16 @@ TEST_F(StateListingTest, NarrowEmptyAndWildRangesStayInsideTheArray) {
 
 TEST(ListingPages, EveryMoveKeepsThePageInsideTheArray) {
     const int values[] = {-32768, -24, -1, 0, 1, 23, 24, 4082, 8167, 8168, 8169, 8190, 8191, 8192, 32767};
-    const ListingMove moves[] = {ListingMove::Home,   ListingMove::PageUp,   ListingMove::Centre,
-                                 ListingMove::End,    ListingMove::PageDown, ListingMove::Stay};
+    const ViewMove moves[] = {ViewMove::Home, ViewMove::PageUp,   ViewMove::Centre,
+                              ViewMove::End,  ViewMove::PageDown, ViewMove::CursorLeft};
     for (int top : values)
         for (int first : values)
             for (int last : values) {
-                for (ListingMove move : moves) {
-                    const int t = listingTopAfterMove(move, top, first, last);
+                for (ViewMove move : moves) {
+                    const int t = LISTING_PAGING.afterMove(move, top, first, last);
                     EXPECT_TRUE(t >= 0 && t <= RING_SIZE - LISTING_ROWS) << top << " " << first << " " << last;
                 }
-                const int found = listingTopForResult(top, first, last);
+                const int found = LISTING_PAGING.forResult(top, first, last);
                 EXPECT_TRUE(found >= 0 && found <= RING_SIZE - LISTING_ROWS) << top << " " << first << " " << last;
             }
 }

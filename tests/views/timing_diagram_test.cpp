@@ -360,16 +360,16 @@ TEST_F(TimingDiagramTest, NarrowEmptyAndWildRangesStayInsideTheArray) {
 
 TEST(TimingWindows, EveryMoveKeepsTheWindowInsideTheArray) {
     const int values[] = {-32768, -309, -1, 0, 1, 308, 309, 3939, 7881, 7882, 7883, 8190, 8191, 8192, 32767};
-    const TimingMove moves[] = {TimingMove::Home, TimingMove::PageUp,   TimingMove::Centre,    TimingMove::End,
-                                TimingMove::PageDown, TimingMove::CursorLeft, TimingMove::CursorRight};
+    const ViewMove moves[] = {ViewMove::Home,     ViewMove::PageUp,     ViewMove::Centre,     ViewMove::End,
+                              ViewMove::PageDown, ViewMove::CursorLeft, ViewMove::CursorRight};
     for (int left : values)
         for (int first : values)
             for (int last : values) {
-                for (TimingMove move : moves) {
-                    const int l = timingLeftAfterMove(move, left, first, last);
+                for (ViewMove move : moves) {
+                    const int l = TIMING_PAGING.afterMove(move, left, first, last);
                     EXPECT_TRUE(l >= 0 && l <= WINDOW_LAST_LEFT) << left << " " << first << " " << last;
                 }
-                const int found = timingLeftForResult(left, first, last);
+                const int found = TIMING_PAGING.forResult(left, first, last);
                 EXPECT_TRUE(found >= 0 && found <= WINDOW_LAST_LEFT) << left << " " << first << " " << last;
             }
 }

@@ -140,6 +140,10 @@ int getChar() {
     return c;
 }
 
+void waitForAnyKey() {
+    if (getChar() == 0) getChar();
+}
+
 bool keyReady() {
     if (pendingScanCode >= 0) return true;
     const auto now = std::chrono::steady_clock::now();

@@ -21,6 +21,9 @@ char* formatText(std::span<char> buffer, const char* format, ...) __attribute__(
 void putChar(char c);
 KeyWord readKey();
 int getChar();
+// One whole key through getChar: a key without a character comes as 0
+// and then its scan code, and both are taken.
+void waitForAnyKey();
 bool keyReady();
 // Stores the next whitespace-delimited word (at most 127 characters) of the
 // typed lines; the rest of the line waits for the next call.

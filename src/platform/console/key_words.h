@@ -35,6 +35,11 @@ inline constexpr KeyWord KEY_BACKSPACE = 0x0E08;
 inline constexpr KeyWord KEY_TAB = 0x0F09;
 inline constexpr KeyWord KEY_CTRL_C = 0x2E03;
 
+// The scan code alone: keys are matched on it where the keypad's digits
+// with Num Lock (the same scan code, a digit as character) must act alike.
+constexpr std::uint8_t scanCodeOf(KeyWord key) { return static_cast<std::uint8_t>(key >> 8); }
+constexpr unsigned characterOf(KeyWord key) { return key & 0x00FFu; }
+
 // Function key n (1..10) with modifiers, as the BIOS reports them.
 constexpr KeyWord functionKey(int n, bool shift = false, bool ctrl = false, bool alt = false) {
     int base = 0x3B;  // F1..F10 0x3B..0x44

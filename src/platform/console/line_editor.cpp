@@ -13,10 +13,10 @@ void LineEditor::show() const {
 void LineEditor::placeCursor() const { moveCursor(column_ + static_cast<int>(text_.size()), row_); }
 
 LineEditor::Outcome LineEditor::handle(KeyWord key) {
-    const int character = key & 0x00FF;
-    if (character == 0x0D) return Outcome::Entered;
-    if (character == 0x1B) return Outcome::Escaped;
-    if (character == 0x08) {
+    const unsigned character = characterOf(key);
+    if (character == characterOf(KEY_ENTER)) return Outcome::Entered;
+    if (character == characterOf(KEY_ESC)) return Outcome::Escaped;
+    if (character == characterOf(KEY_BACKSPACE)) {
         if (!text_.empty()) {
             text_.pop_back();
             placeCursor();

@@ -1,6 +1,6 @@
 #include "platform/console/terminal_renderer.h"
 
-#include <cstdio>
+#include "platform/console/changed_runs.h"
 
 namespace zap {
 
@@ -9,17 +9,8 @@ namespace {
 constexpr const char* HIDE_CURSOR = "\033[?25l";
 constexpr const char* SHOW_CURSOR = "\033[?25h";
 constexpr const char* CLEAR_ALL = "\033[0m\033[H\033[2J";
-// Unchanged cells up to this many between two changes are sent again rather
-// than paying for a cursor move.
-constexpr int REWRITE_GAP = 4;
 // Where the terminal's cursor is not known (after writing the last column).
 constexpr int UNKNOWN = -1;
-
-void appendCursorPosition(std::string& out, int column, int row) {
-    char text[32];
-    std::snprintf(text, sizeof text, "\033[%d;%dH", row, column);
-    out += text;
-}
 
 }  // namespace
 
@@ -67,30 +58,22 @@ std::string TerminalRenderer::renderText(const TextScreen& screen) {
         auto differs = [&](int c) {
             return visibleChar(screen.at(c, r)) != shownRow[static_cast<std::size_t>(c - 1)];
         };
-        int c = 1;
-        while (c <= TextScreen::COLUMNS) {
-            if (!differs(c)) {
-                ++c;
-                continue;
-            }
-            int last = c;
-            for (int j = c + 1; j <= TextScreen::COLUMNS && j - last <= REWRITE_GAP; ++j)
-                if (differs(j)) last = j;
+        forEachChangedRun(TextScreen::COLUMNS, [&](int index) { return differs(index + 1); }, [&](int first, int last) {
+            const int c = first + 1;
             if (!hidden) {
                 out += HIDE_CURSOR;
                 hidden = true;
             }
             if (row != r || column != c) appendCursorPosition(out, c, r);
-            for (int j = c; j <= last; ++j) {
+            for (int j = c; j <= last + 1; ++j) {
                 const char shown = visibleChar(screen.at(j, r));
                 out += shown;
                 shownRow[static_cast<std::size_t>(j - 1)] = shown;
             }
             row = r;
             // After the last column the terminal waits to wrap; move explicitly.
-            column = last == TextScreen::COLUMNS ? UNKNOWN : last + 1;
-            c = last + 1;
-        }
+            column = last + 1 == TextScreen::COLUMNS ? UNKNOWN : last + 2;
+        });
     }
     cursorColumn_ = screen.cursorColumn();
     cursorRow_ = screen.cursorRow();

@@ -22,14 +22,10 @@ std::atomic<bool> modesSaved{false};
 std::atomic<bool> rawActive{false};
 // The program still owns the terminal (raw mode comes back after a stop).
 std::atomic<bool> rawWanted{false};
-// Nothing here switches to the alternate screen; should anything ever do
-// so, restoring leaves it too.
-std::atomic<bool> alternateScreenEntered{false};
 
 static_assert(std::atomic<bool>::is_always_lock_free, "flags are read in signal handlers");
 
 constexpr char RESET_SEQUENCE[] = "\033[0m\033[?25h\033[?1l\033>";
-constexpr char LEAVE_ALTERNATE_SCREEN[] = "\033[?1049l";
 
 void writeAll(int fd, const char* bytes, std::size_t length) noexcept {
     while (length > 0) {
@@ -45,7 +41,6 @@ void leaveRawMode() noexcept {
     if (!rawActive.exchange(false)) return;
     const int savedErrno = errno;
     writeAll(terminalOut, RESET_SEQUENCE, sizeof RESET_SEQUENCE - 1);
-    if (alternateScreenEntered.exchange(false)) writeAll(terminalOut, LEAVE_ALTERNATE_SCREEN, sizeof LEAVE_ALTERNATE_SCREEN - 1);
     // Keys typed but not read are the program's, not the shell's.
     ::tcsetattr(terminalIn, TCSAFLUSH, &savedModes);
     errno = savedErrno;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/graphics/integer_division.h"
+
 namespace zap {
 
 namespace {
@@ -16,8 +18,6 @@ bool anyLit(const Framebuffer& pixels, int left, int top, int width, int height)
             if (pixels.pixel(x, y)) return true;
     return false;
 }
-
-int floorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
 
 struct TextCells {
     int firstColumn, lastColumn, firstRow, lastRow;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/graphics/font8x8.h"
+#include "platform/graphics/integer_division.h"
 
 namespace zap {
 
@@ -43,9 +44,6 @@ void walkLine(std::int64_t major1, std::int64_t minor1, std::int64_t major2, std
         plotAt(major1 + i, minor);
     }
 }
-
-int floorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
-int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
 
 bool onPicture(std::int64_t x, std::int64_t y) {
     return x >= 0 && x < Framebuffer::WIDTH && y >= 0 && y < Framebuffer::HEIGHT;

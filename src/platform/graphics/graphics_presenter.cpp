@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/console/changed_runs.h"
 #include "platform/graphics/sixel_picture.h"
 
 namespace zap {
@@ -10,9 +11,6 @@ namespace {
 
 // Plain attributes, no cursor, an empty screen.
 constexpr const char* START_PICTURE = "\x1b[0m\x1b[?25l\x1b[2J";
-// An unchanged stretch this short is sent again rather than jumped over:
-// cheaper than a cursor position.
-constexpr int MAX_RESENT_GAP = 3;
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -25,12 +23,6 @@ void appendUtf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
-}
-
-void appendCursorPosition(std::string& out, int column, int row) {
-    char text[32];
-    std::snprintf(text, sizeof text, "\x1b[%d;%dH", row, column);
-    out += text;
 }
 
 bool sameCaps(const PictureCaps& a, const PictureCaps& b) {
@@ -59,20 +51,11 @@ std::string GraphicsPresenter::brailleFrame(const PictureCaps& caps, BrailleFold
     const int columnOffset = (caps.columns - cells.columns) / 2;
     const int rowOffset = (caps.rows - cells.rows) / 2;
     for (int row = 0; row < cells.rows; ++row) {
-        int column = 0;
-        while (column < cells.columns) {
-            if (cells.at(column, row) == shownCells_.at(column, row)) {
-                ++column;
-                continue;
-            }
-            // A stretch of changed cells, taking in short unchanged gaps.
-            int end = column + 1;
-            for (int next = end; next < cells.columns && next - end <= MAX_RESENT_GAP; ++next)
-                if (cells.at(next, row) != shownCells_.at(next, row)) end = next + 1;
-            appendCursorPosition(out, columnOffset + column + 1, rowOffset + row + 1);
-            for (int c = column; c < end; ++c) appendUtf8(out, cells.at(c, row));
-            column = end;
-        }
+        forEachChangedRun(cells.columns, [&](int column) { return cells.at(column, row) != shownCells_.at(column, row); },
+                          [&](int first, int last) {
+                              appendCursorPosition(out, columnOffset + first + 1, rowOffset + row + 1);
+                              for (int c = first; c <= last; ++c) appendUtf8(out, cells.at(c, row));
+                          });
     }
     shownCells_ = std::move(cells);
     shown_ = Shown::Braille;

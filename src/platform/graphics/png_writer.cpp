@@ -72,10 +72,4 @@ std::string encodeFramebufferPng(const Framebuffer& pixels, PngOptions options) 
     return bytes;
 }
 
-ReplaceResult writeFramebufferPng(const std::string& path, const Framebuffer& pixels, PngOptions options) {
-    const std::string bytes = encodeFramebufferPng(pixels, options);
-    if (bytes.empty()) return ReplaceResult::CannotWrite;
-    return replaceFile(path, bytes);
-}
-
 }  // namespace zap

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/fs/atomic_file.h"
 #include "platform/graphics/framebuffer.h"
 
 namespace zap {
@@ -17,7 +16,5 @@ struct PngOptions {
 
 // The framebuffer as a 640x200 greyscale PNG; empty if it cannot be encoded.
 std::string encodeFramebufferPng(const Framebuffer& pixels, PngOptions options = {});
-// Writes it to a temporary beside path and renames it over path.
-ReplaceResult writeFramebufferPng(const std::string& path, const Framebuffer& pixels, PngOptions options = {});
 
 }  // namespace zap

@@ -55,6 +55,12 @@ void selectStatusPort(std::uint16_t address);
 // null; for tests and for a source chosen on the command line.
 void overrideStatusSource(std::unique_ptr<StatusSource> source);
 
+// Sources for overrideStatusSource when the command line names the input:
+// the signal simulator, or the parport at this device node, opened and
+// claimed (null with the errno in error when that fails).
+std::unique_ptr<StatusSource> simulatorStatusSource();
+std::unique_ptr<StatusSource> parportStatusSource(const std::string& devicePath, int& error);
+
 // Where the parport tree is looked up (normally /proc/sys/dev/parport and
 // /dev); tests point it at a fake tree. Forgets every port opened so far.
 void useParportTree(const std::string& procRoot, const std::string& deviceRoot);

@@ -163,6 +163,21 @@ void overrideStatusSource(std::unique_ptr<StatusSource> source) {
     }
 }
 
+std::unique_ptr<StatusSource> simulatorStatusSource() {
+    return std::make_unique<SimulatorSource>("input: signal simulator");
+}
+
+std::unique_ptr<StatusSource> parportStatusSource(const std::string& devicePath, int& error) {
+    const ParportOpening opening = openParport(devicePath);
+    if (opening.fd < 0) {
+        error = opening.error;
+        return nullptr;
+    }
+    InputDescription text{};
+    std::snprintf(text.data(), text.size(), "input: %s", devicePath.c_str());
+    return std::make_unique<ParportSource>(opening.fd, text.data());
+}
+
 std::uint8_t readStatusPort(std::uint16_t address) {
     if (StatusSource* source = overridingSource.load(std::memory_order_acquire)) return source->read();
     if (StatusSource* source = findSelected(address)) return source->read();

@@ -74,18 +74,5 @@ TEST(PngWriter, EncodesEveryPixelExactlyAtBothDepthsAndBothPolarities) {
     }
 }
 
-TEST(PngWriter, ReplacesTheFileWhole) {
-    testing::TempDir dir;
-    const GraphicsCanvas canvas = testPicture();
-    dir.write("timing.png", "old contents");
-    ASSERT_EQ(writeFramebufferPng("timing.png", canvas.pixels(), {PngDepth::OneBit, true}), ReplaceResult::Replaced);
-    const std::string written = dir.read("timing.png");
-    EXPECT_EQ(written, encodeFramebufferPng(canvas.pixels(), {PngDepth::OneBit, true}));
-    EXPECT_TRUE(decodePng(written).ok);
-
-    EXPECT_EQ(writeFramebufferPng("no-such-folder/timing.png", canvas.pixels()), ReplaceResult::CannotCreate);
-    EXPECT_FALSE(dir.exists("no-such-folder"));
-}
-
 }  // namespace
 }  // namespace zap

@@ -1,0 +1,88 @@
+#include "acquire/acquisition_engine.h"
+
+#include <chrono>
+#include <thread>
+
+#include "acquire/acquisition.h"
+#include "acquire/sampler_state.h"
+#include "acquire/sampling_handler.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/scoped_handler.h"
+
+namespace zap {
+
+namespace {
+
+void armSampler(SamplerState& s, const TriggerBytes& trigger) {
+    s.triggerValueByte.store(trigger.value, std::memory_order_relaxed);
+    s.triggerMaskByte.store(trigger.mask, std::memory_order_relaxed);
+    s.triggerEdgeMaskByte.store(trigger.edgeMask, std::memory_order_relaxed);
+    s.triggerEdgePreviousByte.store(trigger.edgePrevious, std::memory_order_relaxed);
+    s.triggered.store(0, std::memory_order_relaxed);
+    s.postTriggerCount.store(POST_TRIGGER_SAMPLES, std::memory_order_relaxed);
+    s.ringIndex.store(0, std::memory_order_relaxed);
+    s.ringWrapped.store(0, std::memory_order_relaxed);
+    // The first sample reads this as the one before it.
+    s.ring[RING_SIZE - 1].store(noPreviousSampleFor(trigger), std::memory_order_relaxed);
+}
+
+AcquisitionProgress progressOf(const SamplerState& s, std::int64_t start) {
+    AcquisitionProgress progress;
+    progress.triggered = s.triggered.load(std::memory_order_relaxed) != 0;
+    if (progress.triggered)
+        progress.samplesAfterTrigger = static_cast<std::uint16_t>(
+            POST_TRIGGER_SAMPLES - s.postTriggerCount.load(std::memory_order_relaxed));
+    progress.waitedNanoseconds = monotonicNanoseconds() - start;
+    return progress;
+}
+
+void collect(const SamplerState& s, Capture& capture) {
+    std::array<std::uint8_t, RING_SIZE> ring{};
+    for (std::size_t i = 0; i < ring.size(); ++i) ring[i] = s.ring[i].load(std::memory_order_relaxed);
+    const std::uint16_t ringIndex = s.ringIndex.load(std::memory_order_relaxed);
+    const bool wrapped = s.ringWrapped.load(std::memory_order_relaxed) != 0;
+    capture.firstIndex = firstIndexAfterCapture(ringIndex, wrapped);
+    capture.lastIndex = LAST_INDEX_AFTER_CAPTURE;
+    unrollRing(ring, ringIndex, capture.samples);
+
+    // Only the ring positions that survive into the samples count.
+    const int start = 0x1FFF - (ringIndex & 0x1FFF);
+    capture.lateSamples.reset();
+    for (int i = 0; i < RING_SIZE; ++i) {
+        const int index = (i + start) & 0x1FFF;
+        if (index >= capture.firstIndex && index <= capture.lastIndex &&
+            s.lateRing[static_cast<std::size_t>(i)].load(std::memory_order_relaxed) != 0)
+            capture.lateSamples.set(static_cast<std::size_t>(index));
+    }
+    capture.lateSampleCount = static_cast<std::uint16_t>(capture.lateSamples.count());
+}
+
+}  // namespace
+
+AcquisitionEnd acquireSamples(const TriggerConditions& trigger, std::uint16_t timerCount, Capture& capture,
+                              const AcquisitionPoll& poll) {
+    SamplerState& s = samplerState();
+    armSampler(s, triggerBytesFor(trigger));
+    AcquisitionEnd end = AcquisitionEnd::Complete;
+    {
+        const ScopedHandler sampling(TIMER_VECTOR, samplingHandler, timerCount);
+        s.lateCountSeen.store(lateTimerDeliveries(), std::memory_order_relaxed);
+        const std::int64_t start = monotonicNanoseconds();
+        s.capturing.store(1, std::memory_order_release);
+        for (;;) {
+            if (s.capturing.load(std::memory_order_acquire) == 0) break;
+            if (!poll(progressOf(s, start))) {
+                end = s.triggered.load(std::memory_order_relaxed) != 0 ? AcquisitionEnd::StoppedAfterTrigger
+                                                                       : AcquisitionEnd::StoppedBeforeTrigger;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::nanoseconds(ACQUISITION_POLL_PAUSE_NS));
+        }
+    }
+    // The handler is gone: the ring is stable.
+    collect(s, capture);
+    capture.noTrigger = end == AcquisitionEnd::StoppedBeforeTrigger;
+    return end;
+}
+
+}  // namespace zap

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "acquire/trigger.h"
+#include "model/capture.h"
+
+namespace zap {
+
+// Where a run stands while the foreground waits on it.
+struct AcquisitionProgress {
+    bool triggered = false;
+    std::uint16_t samplesAfterTrigger = 0;  // 0..POST_TRIGGER_SAMPLES
+    std::int64_t waitedNanoseconds = 0;
+};
+
+enum class AcquisitionEnd { Complete, StoppedBeforeTrigger, StoppedAfterTrigger };
+
+// Called between the foreground's pauses; false stops the run.
+using AcquisitionPoll = std::function<bool(const AcquisitionProgress&)>;
+
+// The foreground pauses this long between polls, so it never takes a core
+// from the timer thread.
+inline constexpr std::int64_t ACQUISITION_POLL_PAUSE_NS = 500'000;
+
+// One run: arms the sampler with this trigger, programs the timer with
+// timerCount (0 meaning 65536) for as long as the run lasts, polls until the
+// capture is complete or poll says stop, then collects the ring into
+// capture's firstIndex, lastIndex, samples, noTrigger and late marks. The
+// settings in capture are left as they are.
+AcquisitionEnd acquireSamples(const TriggerConditions& trigger, std::uint16_t timerCount, Capture& capture,
+                              const AcquisitionPoll& poll);
+
+}  // namespace zap

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zap {
+
+// Edits the low bitCount bits of a pattern and don't-care word in place on
+// the screen, where bitGroupsText drew them at column, row: 0, 1 and X set
+// the bit under the cursor and step right, Left and Right move, Enter ends.
+// The words change with each key, as the screens have always shown them.
+// With edges, the low edges->bitCount bits also take R and F (rising,
+// falling): the mark goes into rising or falling and the level after the edge
+// into the words; 0, 1 and X on such a bit clear its mark.
+struct EdgeMarks {
+    std::uint8_t& rising;
+    std::uint8_t& falling;
+    int bitCount;
+};
+void editBits(int column, int row, int bitCount, std::uint16_t& pattern, std::uint16_t& dontCare,
+              EdgeMarks* edges = nullptr);
+
+}  // namespace zap
