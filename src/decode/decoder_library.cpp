@@ -277,11 +277,10 @@ DecodeResult decodeCapture(const Capture& capture, std::string_view settingText)
     if (installed == nullptr) return failed(problem);
     const std::optional<std::vector<CheckedStack>> stacks = checkDecoderSetting(*setting, *installed, problem);
     if (!stacks) return failed(problem);
-    if (!hasSamples(capture)) return failed("no samples in the capture to decode");
-    if (!(capture.samplePeriod > 0.0f)) return failed("no sample period in the capture: nothing to decode at");
-
     const int first = std::max<int>(capture.firstIndex, 0);
     const int last = std::min<int>(capture.lastIndex, RING_SIZE - 1);
+    if (first > last) return failed("no samples in the capture to decode");
+    if (!(capture.samplePeriod > 0.0f)) return failed("no sample period in the capture: nothing to decode at");
     // Outlives the session: its threads may still report while it ends.
     auto collector = std::make_unique<Collector>();
     collector->firstIndex = first;

@@ -208,10 +208,11 @@ TEST_F(AnnotatedTimingTest, GreaterAndLessStepTheCursorThroughTheTopRow) {
 #else
 
 TEST_F(AnalyzerDecodingTest, DSaysTheDecodersAreNotInstalled) {
-    console.type("D").key(keyWordForChar(' '));
+    console.type("D");
     try {
         showStateListing(capture, &decoding);
     } catch (const ConsoleClosed&) {
+        // The message waits for a key.
     }
     EXPECT_EQ(row(12), DECODERS_NOT_INSTALLED_TEXT);
     console.type("D").key(keyWordForChar(' '));

@@ -57,6 +57,8 @@ protected:
     RunResult exportTool(const std::string& arguments) { return run(EXPORT_TOOL + " SIM.DAT " + arguments); }
 };
 
+#if ZAP_WITH_DECODE
+
 struct Line {
     double startMs = 0, endMs = 0;
     int start = 0, end = 0;
@@ -83,8 +85,6 @@ std::vector<std::string> textsOf(const std::vector<Line>& lines, const std::stri
         if (line.className == className) texts.push_back(line.text);
     return texts;
 }
-
-#if ZAP_WITH_DECODE
 
 TEST_F(AnnotationsExportTest, WritesOneLineAnAnnotationToStandardOutputOrAFile) {
     const RunResult r = exportTool("--decode '" + SPI + "," + UART + "' --annotations -");
