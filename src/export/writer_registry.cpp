@@ -30,7 +30,7 @@ bool takeDecoderSetting(WriterOptions& options, const char* value, const char*& 
 constexpr const char* DECODE_HELP = "decoders as ID:NAME=VALUE:..., ',' between, '>' stacks";
 
 const std::array<WriterOption, 1> ANNOTATION_OPTIONS{{
-    {"--decode", "SPEC", DECODE_HELP, takeDecoderSetting},
+    {"--decode", "DECODERS", DECODE_HELP, takeDecoderSetting},
 }};
 
 const std::array<WriterOption, 3> PNG_OPTIONS{{
@@ -45,7 +45,7 @@ const std::array<WriterOption, 3> PNG_OPTIONS{{
          options.invert = true;
          return true;
      }},
-    {"--decode", "SPEC", DECODE_HELP, takeDecoderSetting},
+    {"--decode", "DECODERS", DECODE_HELP, takeDecoderSetting},
 }};
 
 const std::array<WriterEntry, 4> WRITERS{{

@@ -29,9 +29,9 @@ std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"
 
 bool isIdCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 
-std::optional<DecoderSpec> parseSpec(std::string_view text, std::string& problem) {
+std::optional<DecoderRequest> parseRequest(std::string_view text, std::string& problem) {
     const std::vector<std::string_view> parts = split(text, ':');
-    DecoderSpec spec;
+    DecoderRequest request;
     if (parts[0].empty()) {
         problem = "decoder id missing before " + quoted(text);
         return std::nullopt;
@@ -40,32 +40,32 @@ std::optional<DecoderSpec> parseSpec(std::string_view text, std::string& problem
         problem = "no decoder is called " + quoted(parts[0]);
         return std::nullopt;
     }
-    spec.id = parts[0];
+    request.id = parts[0];
     for (std::size_t k = 1; k < parts.size(); ++k) {
         const std::string_view part = parts[k];
         const auto equals = part.find('=');
         if (equals == std::string_view::npos) {
-            problem = spec.id + ": " + quoted(part) + " needs a value (NAME=VALUE)";
+            problem = request.id + ": " + quoted(part) + " needs a value (NAME=VALUE)";
             return std::nullopt;
         }
         const std::string_view name = trimmed(part.substr(0, equals));
         const std::string_view value = trimmed(part.substr(equals + 1));
         if (name.empty()) {
-            problem = spec.id + ": " + quoted(part) + " has no name (NAME=VALUE)";
+            problem = request.id + ": " + quoted(part) + " has no name (NAME=VALUE)";
             return std::nullopt;
         }
         if (value.empty()) {
-            problem = spec.id + ": " + quoted(part) + " has no value (NAME=VALUE)";
+            problem = request.id + ": " + quoted(part) + " has no value (NAME=VALUE)";
             return std::nullopt;
         }
-        for (const DecoderAssignment& earlier : spec.assignments)
+        for (const DecoderAssignment& earlier : request.assignments)
             if (earlier.name == name) {
-                problem = spec.id + ": " + std::string(name) + " given twice";
+                problem = request.id + ": " + std::string(name) + " given twice";
                 return std::nullopt;
             }
-        spec.assignments.push_back({std::string(name), std::string(value)});
+        request.assignments.push_back({std::string(name), std::string(value)});
     }
-    return spec;
+    return request;
 }
 
 const DecoderInfo* findDecoder(const std::vector<DecoderInfo>& installed, std::string_view id) {
@@ -166,14 +166,14 @@ std::optional<DecoderSetting> parseDecoderSetting(std::string_view text, std::st
             return std::nullopt;
         }
         DecoderStack stack;
-        for (std::string_view specText : split(stackText, '>')) {
-            if (specText.empty()) {
+        for (std::string_view requestText : split(stackText, '>')) {
+            if (requestText.empty()) {
                 problem = "'>' needs a decoder on each side in " + quoted(stackText);
                 return std::nullopt;
             }
-            std::optional<DecoderSpec> spec = parseSpec(specText, problem);
-            if (!spec) return std::nullopt;
-            stack.push_back(std::move(*spec));
+            std::optional<DecoderRequest> request = parseRequest(requestText, problem);
+            if (!request) return std::nullopt;
+            stack.push_back(std::move(*request));
         }
         setting.stacks.push_back(std::move(stack));
     }
@@ -187,25 +187,25 @@ std::optional<std::vector<CheckedStack>> checkDecoderSetting(const DecoderSettin
     for (const DecoderStack& stack : setting.stacks) {
         CheckedStack out;
         const DecoderInfo* below = nullptr;
-        for (const DecoderSpec& spec : stack) {
-            const DecoderInfo* info = findDecoder(installed, spec.id);
+        for (const DecoderRequest& request : stack) {
+            const DecoderInfo* info = findDecoder(installed, request.id);
             if (info == nullptr) {
-                problem = "no decoder is called " + quoted(spec.id);
+                problem = "no decoder is called " + quoted(request.id);
                 return std::nullopt;
             }
             if (below == nullptr && !info->takesLogic()) {
-                problem = spec.id + " does not decode logic lines: stack it with '>' on a decoder giving " +
+                problem = request.id + " does not decode logic lines: stack it with '>' on a decoder giving " +
                           joined(info->inputs);
                 return std::nullopt;
             }
             if (below != nullptr &&
                 std::none_of(info->inputs.begin(), info->inputs.end(),
                              [&](const std::string& input) { return contains(below->outputs, input); })) {
-                problem = spec.id + " takes " + joined(info->inputs) + ", which " + below->id + " does not give";
+                problem = request.id + " takes " + joined(info->inputs) + ", which " + below->id + " does not give";
                 return std::nullopt;
             }
             CheckedDecoder decoder{info, {}};
-            for (const DecoderAssignment& given : spec.assignments) {
+            for (const DecoderAssignment& given : request.assignments) {
                 CheckedAssignment assignment;
                 if (!checkAssignment(*info, given, assignment, problem)) return std::nullopt;
                 decoder.assignments.push_back(std::move(assignment));
@@ -214,7 +214,7 @@ std::optional<std::vector<CheckedStack>> checkDecoderSetting(const DecoderSettin
                 const bool given = std::any_of(decoder.assignments.begin(), decoder.assignments.end(),
                                                [&](const CheckedAssignment& a) { return a.isChannel && a.name == channel; });
                 if (!given) {
-                    problem = spec.id + ": channel " + channel + " is required (" + channel + "=0..4)";
+                    problem = request.id + ": channel " + channel + " is required (" + channel + "=0..4)";
                     return std::nullopt;
                 }
             }

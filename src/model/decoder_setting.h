@@ -14,14 +14,14 @@ struct DecoderAssignment {
     bool operator==(const DecoderAssignment&) const = default;
 };
 
-struct DecoderSpec {
+struct DecoderRequest {
     std::string id;
     std::vector<DecoderAssignment> assignments;
-    bool operator==(const DecoderSpec&) const = default;
+    bool operator==(const DecoderRequest&) const = default;
 };
 
 // A decoder on the logic lines and the decoders stacked on it with `>`.
-using DecoderStack = std::vector<DecoderSpec>;
+using DecoderStack = std::vector<DecoderRequest>;
 
 // The decoders of a whole setting: stacks separated by commas. An empty
 // setting decodes nothing.

@@ -15,9 +15,9 @@ TEST(DecoderSettingParse, GoodSettingsGiveTheirStructure) {
         const char* text;
         Stacks expected;
     };
-    const DecoderSpec uart{"uart", {{"rx", "3"}, {"baudrate", "300"}}};
-    const DecoderSpec spi{"spi", {{"clk", "0"}, {"mosi", "1"}, {"cs", "2"}}};
-    const DecoderSpec i2c{"i2c", {{"scl", "0"}, {"sda", "1"}}};
+    const DecoderRequest uart{"uart", {{"rx", "3"}, {"baudrate", "300"}}};
+    const DecoderRequest spi{"spi", {{"clk", "0"}, {"mosi", "1"}, {"cs", "2"}}};
+    const DecoderRequest i2c{"i2c", {{"scl", "0"}, {"sda", "1"}}};
     const Case cases[] = {
         {"", {}},
         {"   ", {}},
