@@ -5,6 +5,7 @@
 
 #include "platform/console/console.h"
 #include "platform/console/line_editor.h"
+#include "platform/console/screen_text.h"
 
 namespace zap {
 
@@ -14,18 +15,6 @@ constexpr int LIST_TOP_ROW = 3;
 constexpr int COLUMN_WIDTH = 40;
 constexpr int PER_PAGE = DECODER_LIST_ROWS * DECODER_LIST_COLUMNS;
 constexpr int SCREEN_WIDTH = 80;
-
-// The text screen holds single-byte characters: a UTF-8 character (the
-// library's "I²C") shows as one '?'.
-std::string screenText(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) out += c;
-        else if (byte >= 0xC0) out += '?';
-    }
-    return out;
-}
 
 void clearRow(int row) {
     moveCursor(1, row);
@@ -58,7 +47,7 @@ public:
             if (n >= logic_.size()) break;
             moveCursor(1 + (k / DECODER_LIST_ROWS) * COLUMN_WIDTH, LIST_TOP_ROW + k % DECODER_LIST_ROWS);
             printFormatted("%-*.*s %.*s", idWidth_, idWidth_, logic_[n]->id.c_str(), COLUMN_WIDTH - 2 - idWidth_,
-                           screenText(logic_[n]->name).c_str());
+                           singleByteText(logic_[n]->name).c_str());
         }
         moveCursor(1, DECODER_LINE_ROW - 1);
         printFormatted("current:  %.69s", current_.empty() ? "none" : current_.c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/console/screen_text.h"
 #include "platform/graphics/graphics.h"
 #include "views/timing_window.h"
 
@@ -9,9 +10,9 @@ namespace zap {
 
 std::string fitAnnotationText(const std::vector<std::string>& texts, std::size_t maxChars) {
     for (const std::string& text : texts)
-        if (text.size() <= maxChars) return text;
+        if (std::string shown = singleByteText(text); shown.size() <= maxChars) return shown;
     if (texts.empty()) return {};
-    return texts.back().substr(0, maxChars);
+    return singleByteText(texts.back()).substr(0, maxChars);
 }
 
 std::vector<AnnotationMark> annotationMarks(const Annotations& annotations, int leftIndex) {

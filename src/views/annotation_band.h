@@ -18,7 +18,7 @@ inline constexpr int ANNOTATION_ROWS_SHOWN = 6;
 inline constexpr int ANNOTATION_CHAR_WIDTH = 8;
 
 // The longest of texts (longest first) that has at most maxChars
-// characters, else the shortest cut to maxChars.
+// characters, else the shortest cut to maxChars; in the screens' characters.
 std::string fitAnnotationText(const std::vector<std::string>& texts, std::size_t maxChars);
 
 // One annotation as drawn: a bracket from x1 to x2 under its text.

@@ -28,6 +28,8 @@ TEST(AnnotationText, TakesTheLongestVariantThatFitsThenCuts) {
     const Case cases[] = {
         {startBit, 20, "Start bit"}, {startBit, 9, "Start bit"}, {startBit, 8, "Start"}, {startBit, 1, "S"},
         {startBit, 0, ""},           {{"Parity error"}, 6, "Parity"}, {{}, 5, ""},
+        // Characters beyond ASCII count as one each, shown as '?'.
+        {{"25 \xC2\xB0" "C"}, 4, "25 ?"}, {{"25 \xC2\xB0" "C"}, 5, "25 ?C"},
     };
     for (const Case& c : cases) EXPECT_EQ(fitAnnotationText(c.texts, c.room), c.shown) << c.room;
 }
