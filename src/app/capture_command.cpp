@@ -24,6 +24,9 @@
 #include "model/analyzer_state.h"
 #include "model/configuration_file.h"
 #include "model/setting_texts.h"
+#include "platform/fs/file_kind.h"
+#include "platform/fs/same_file.h"
+#include "platform/fs/stream_write.h"
 #include "platform/pc/pc.h"
 
 namespace zap {
@@ -78,6 +81,8 @@ int usageError(const std::string& text) {
     return CAPTURE_EXIT_USAGE;
 }
 
+std::string optionOf(const Output& output) { return output.entry != nullptr ? output.entry->option : "-o"; }
+
 int failure(const std::string& text) {
     std::fprintf(stderr, "zapla: %s\n", text.c_str());
     return CAPTURE_EXIT_ERROR;
@@ -128,7 +133,7 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             printHelp();
-            return CAPTURE_EXIT_OK;
+            return finishStandardOutput("zapla") == 0 ? CAPTURE_EXIT_OK : CAPTURE_EXIT_ERROR;
         }
         const WriterEntry* writer = findExportWriter(arg);
         const WriterOptionMatch own = findWriterOption(arg);
@@ -234,6 +239,14 @@ const char* captureCommandUsage() {
 int runCaptureCommand(int argc, char** argv) {
     Arguments args;
     if (const auto code = parseArguments(argc, argv, args)) return *code;
+    // Refused before the capture, not after it.
+    for (std::size_t k = 0; k < args.outputs.size(); ++k) {
+        for (std::size_t j = 0; j < k; ++j) {
+            if (sameOutput(args.outputs[k].path, args.outputs[j].path))
+                return failure(optionOf(args.outputs[k]) + " " + args.outputs[k].path + " is the same file as " +
+                               optionOf(args.outputs[j]) + " " + args.outputs[j].path + ": nothing written");
+        }
+    }
 
     const StartUpValues values = startUpValues(readConfigurationFile(CONFIG_FILE_NAME));
     AnalyzerState& state = analyzerState();
@@ -305,11 +318,10 @@ int runCaptureCommand(int argc, char** argv) {
     }
     for (std::size_t k = 0; k < args.outputs.size(); ++k) {
         const std::string& path = args.outputs[k].path;
-        const ReplaceResult result =
-            writers[k] == nullptr ? writeDataFile(path, capture) : replaceFile(path, rendered[k]);
+        const ReplaceResult result = writeOutput(path, writers[k] == nullptr ? dataFileBytes(capture) : rendered[k]);
         if (result != ReplaceResult::Replaced)
             return failure(path + ": cannot " + (result == ReplaceResult::CannotCreate ? "create" : "write") + ": " +
-                           std::strerror(errno));
+                           fileErrorText(errno));
     }
     return CAPTURE_EXIT_OK;
 }

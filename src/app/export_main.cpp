@@ -1,3 +1,7 @@
 #include "export/export_tool.h"
+#include "platform/fs/file_size_limit.h"
 
-int main(int argc, char** argv) { return zap::runExportTool(argc, argv); }
+int main(int argc, char** argv) {
+    zap::treatFileSizeLimitAsWriteError();
+    return zap::runExportTool(argc, argv);
+}

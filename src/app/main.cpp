@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,8 @@
 #include "model/analyzer_state.h"
 #include "files/file_menu.h"
 #include "platform/console/terminal_console.h"
+#include "platform/fs/file_size_limit.h"
+#include "platform/fs/stream_write.h"
 #include "platform/pc/pc.h"
 #include "settings/clock_selection.h"
 #include "settings/trigger_selection.h"
@@ -33,15 +36,16 @@ void printUsage(std::FILE* out, bool withCommands) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zap::treatFileSizeLimitAsWriteError();
     if (argc > 1) {
         if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
             printUsage(stdout, true);
-            return 0;
+            return zap::finishStandardOutput("zapla");
         }
         if (std::strcmp(argv[1], "capture") == 0) return zap::runCaptureCommand(argc - 1, argv + 1);
         if (std::strcmp(argv[1], "--version") == 0) {
             std::printf("zapla %s\n", ZAP_VERSION);
-            return 0;
+            return zap::finishStandardOutput("zapla");
         }
         std::fprintf(stderr, "zapla: unknown argument '%s'\n", argv[1]);
         printUsage(stderr, false);

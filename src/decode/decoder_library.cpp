@@ -257,6 +257,25 @@ DecodeResult failed(std::string message) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAP_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAP_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef ZAP_ADDRESS_SANITIZER
+// Python cannot be started again once shut down, so the interpreter stays
+// until the process ends, and LeakSanitizer reports what it and the
+// decoder library (which frees some of its sessions' names only at its own
+// exit) still hold. Only allocations made inside those two are left out,
+// never ours; the full unwinder is what puts a leak down to the library
+// that made it (their code has no frame pointers).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libpython3\nleak:libsigrokdecode.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+#endif
+
 bool decodersBuiltIn() { return true; }
 
 const std::vector<DecoderInfo>* installedDecoders(std::string& problem) {

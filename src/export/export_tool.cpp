@@ -12,6 +12,9 @@
 
 #include "export/writer_registry.h"
 #include "files/data_file_storage.h"
+#include "platform/fs/file_kind.h"
+#include "platform/fs/same_file.h"
+#include "platform/fs/stream_write.h"
 
 namespace zap {
 
@@ -44,7 +47,8 @@ void printUsage(std::FILE* out) {
                  "\n"
                  "Writes the capture in a ZAP data file in other formats; give at least one.\n"
                  "%s"
-                 "Existing output files are replaced whole, or left as they were on failure.\n",
+                 "Existing output files are replaced whole, or left as they were on failure;\n"
+                 "- is standard output, and FIFOs and devices are written into as they are.\n",
                  TOOL_NAME, synopsis.c_str(), TOOL_NAME, lines.c_str());
 }
 
@@ -72,10 +76,32 @@ const char* readFailure(const DataFileReadResult& result) {
     switch (result.status) {
         case DataFileReadStatus::Refused: return nullptr;
         case DataFileReadStatus::CannotOpen:
-        case DataFileReadStatus::CannotRead: return std::strerror(result.error);
+        case DataFileReadStatus::CannotRead: return fileErrorText(result.error);
         case DataFileReadStatus::Loaded: break;
     }
     return "read failed";
+}
+
+// An output that would overwrite the input or another output; says which
+// and returns true. The input's name is a file's, even when it is "-".
+bool refuseAliasedOutputs(const Arguments& args) {
+    for (std::size_t k = 0; k < args.outputs.size(); ++k) {
+        const Output& output = args.outputs[k];
+        if (outputWritesFile(output.path, args.capturePath)) {
+            std::fprintf(stderr, "%s: %s %s is the input %s: nothing written\n", TOOL_NAME, output.entry->option,
+                         output.path.c_str(), args.capturePath.c_str());
+            return true;
+        }
+        for (std::size_t j = 0; j < k; ++j) {
+            const Output& earlier = args.outputs[j];
+            if (sameOutput(output.path, earlier.path)) {
+                std::fprintf(stderr, "%s: %s %s is the same file as %s %s: nothing written\n", TOOL_NAME,
+                             output.entry->option, output.path.c_str(), earlier.entry->option, earlier.path.c_str());
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -87,11 +113,11 @@ int runExportTool(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             printUsage(stdout);
-            return 0;
+            return finishStandardOutput(TOOL_NAME);
         }
         if (arg == "--version") {
             std::printf("%s %s\n", TOOL_NAME, ZAP_VERSION);
-            return 0;
+            return finishStandardOutput(TOOL_NAME);
         }
         const WriterEntry* writer = findExportWriter(arg);
         const WriterOptionMatch own = findWriterOption(arg);
@@ -123,6 +149,7 @@ int runExportTool(int argc, char** argv) {
     for (const Output& output : args.outputs) asked.push_back(output.entry);
     if (const std::string problem = writerOptionsProblem(args.ownOptions, asked); !problem.empty())
         return usageError("%s", problem.c_str());
+    if (refuseAliasedOutputs(args)) return 1;
     std::vector<std::unique_ptr<ExportWriter>> writers;
     for (const Output& output : args.outputs) writers.push_back(output.entry->make(args.writerOptions));
 
@@ -154,15 +181,15 @@ int runExportTool(int argc, char** argv) {
         // the other formats keep `-` as a file name.
         if (path == "-" && std::string_view(args.outputs[k].entry->option) == "--annotations") {
             if (std::fwrite(rendered[k].data(), 1, rendered[k].size(), stdout) != rendered[k].size() || std::fflush(stdout) != 0) {
-                std::fprintf(stderr, "%s: standard output: cannot write: %s\n", TOOL_NAME, std::strerror(errno));
+                std::fprintf(stderr, "%s: standard output: cannot write: %s\n", TOOL_NAME, fileErrorText(errno));
                 return 1;
             }
             continue;
         }
-        const ReplaceResult result = replaceFile(path, rendered[k]);
+        const ReplaceResult result = writeOutput(path, rendered[k]);
         if (result != ReplaceResult::Replaced) {
             std::fprintf(stderr, "%s: %s: cannot %s: %s\n", TOOL_NAME, path.c_str(),
-                         result == ReplaceResult::CannotCreate ? "create" : "write", std::strerror(errno));
+                         result == ReplaceResult::CannotCreate ? "create" : "write", fileErrorText(errno));
             return 1;
         }
     }

@@ -1,7 +1,5 @@
 #include "files/data_file_storage.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -9,44 +7,33 @@
 #include <span>
 #include <string_view>
 
+#include "platform/fs/regular_file_reader.h"
+
 namespace zap {
 
 DataFileReadResult readDataFile(const std::string& path, Capture& contents) {
     DataFileReadResult result;
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        result.status = DataFileReadStatus::CannotOpen;
-        result.error = errno;
+    // Bytes past a data file's size are no part of it.
+    const RegularFileRead read = readRegularFile(path, DATA_FILE_SIZE);
+    if (!read.ok) {
+        result.status = read.opened ? DataFileReadStatus::CannotRead : DataFileReadStatus::CannotOpen;
+        result.error = read.error;
         return result;
     }
-    // Linux opens a directory for reading; it is no file to load all the same.
-    struct stat info {};
-    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(file);
-        result.status = DataFileReadStatus::CannotOpen;
-        result.error = EISDIR;
-        return result;
-    }
-    std::array<std::uint8_t, DATA_FILE_SIZE> image{};
-    const std::size_t length = std::fread(image.data(), 1, image.size(), file);
-    const bool failed = std::ferror(file) != 0;
-    result.error = errno;
-    std::fclose(file);
-    if (failed) {
-        result.status = DataFileReadStatus::CannotRead;
-        return result;
-    }
-    result.error = 0;
-    result.problem = decodeDataFile(std::span<const std::uint8_t>(image.data(), length), contents);
+    result.problem = decodeDataFile(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(read.bytes.data()), read.bytes.size()), contents);
     result.status = result.problem == DataFileProblem::None ? DataFileReadStatus::Loaded : DataFileReadStatus::Refused;
     return result;
 }
 
-ReplaceResult writeDataFile(const std::string& path, const Capture& contents) {
+std::string dataFileBytes(const Capture& contents) {
     std::array<std::uint8_t, DATA_FILE_SIZE> image{};
     encodeDataFile(contents, image);
-    return replaceFile(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    return std::string(reinterpret_cast<const char*>(image.data()), image.size());
+}
+
+ReplaceResult writeDataFile(const std::string& path, const Capture& contents) {
+    return replaceFile(path, dataFileBytes(contents));
 }
 
 }  // namespace zap

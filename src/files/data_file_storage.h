@@ -3,26 +3,30 @@
 #include <string>
 
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/file_kind.h"
 #include "files/data_file_codec.h"
 
 namespace zap {
 
 enum class DataFileReadStatus {
     Loaded,
-    CannotOpen,
-    CannotRead,  // opened, but reading failed (a directory, an I/O error)
+    CannotOpen,  // not there, not allowed, or no regular file (a directory, FIFO, device)
+    CannotRead,  // opened, but reading failed (an I/O error)
     Refused,     // read whole, but not a capture: see problem
 };
 
 struct DataFileReadResult {
     DataFileReadStatus status = DataFileReadStatus::CannotOpen;
     DataFileProblem problem = DataFileProblem::None;
-    int error = 0;  // errno of a failed open or read
+    int error = 0;  // errno of a failed open or read, or NOT_A_REGULAR_FILE: see fileErrorText
 };
 
 // Reads the file whole before anything is decoded; contents changes only
 // when the result is Loaded.
 DataFileReadResult readDataFile(const std::string& path, Capture& contents);
+
+// The bytes of the data file for these contents.
+std::string dataFileBytes(const Capture& contents);
 
 // Replaces path with the encoded contents, whole or not at all.
 ReplaceResult writeDataFile(const std::string& path, const Capture& contents);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/regular_file_reader.h"
 
 namespace zap {
 
@@ -74,13 +74,11 @@ std::string formatConfiguration(std::uint16_t portAddress, std::uint16_t timerDi
 }
 
 std::optional<ConfigurationValues> readConfigurationFile(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    // Two short lines is all the reader looks at; a huge file is not read whole.
-    std::string text(2 * CONFIG_LINE_BUFFER, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    return parseConfiguration(text);
+    // Two short lines is all the reader looks at; a huge file is not read
+    // whole, and what is no regular file is no configuration.
+    const RegularFileRead read = readRegularFile(path, 2 * CONFIG_LINE_BUFFER);
+    if (!read.ok) return std::nullopt;
+    return parseConfiguration(read.bytes);
 }
 
 bool writeConfigurationFile(const char* path, std::uint16_t portAddress, std::uint16_t timerDivisor) {

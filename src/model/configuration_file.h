@@ -23,9 +23,11 @@ ConfigurationValues parseConfiguration(std::string_view fileText);
 // The file's text for these values: "%x\n%d\n".
 std::string formatConfiguration(std::uint16_t portAddress, std::uint16_t timerDivisor);
 
-// The values of the file at path; empty when it cannot be opened.
+// The values of the file at path; empty when it cannot be opened or read, or
+// is no regular file.
 std::optional<ConfigurationValues> readConfigurationFile(const char* path);
-// Replaces the file at path with these values, whole or not at all.
+// Replaces the file at path with these values, whole or not at all; only a
+// regular file (or a new one), through a symbolic link to where it points.
 bool writeConfigurationFile(const char* path, std::uint16_t portAddress, std::uint16_t timerDivisor);
 
 }  // namespace zap

@@ -16,6 +16,7 @@
 #include "files/data_file_storage.h"
 #include "platform/pc/serial_decoder.h"
 #include "support/temp_dir.h"
+#include "support/binary_dir.h"
 
 namespace zap::testing {
 namespace {
@@ -30,7 +31,7 @@ struct Finished {
 // the start.
 Finished runCapture(const std::filesystem::path& dir, const std::vector<std::string>& args,
                     std::optional<std::chrono::milliseconds> interruptAfter = std::nullopt) {
-    const std::string binary = std::string(ZAP_BINARY_DIR) + "/zapla";
+    const std::string binary = zap::testing::binaryDir() + "/zapla";
     const std::filesystem::path errorsPath = dir / "errors.txt";
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();

@@ -181,5 +181,15 @@ TEST(CommandLineE2ETest, AnswersWithoutATerminal) {
     }
 }
 
+TEST(CommandLineE2ETest, AnswerThatCannotBeWrittenIsAFailure) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full to write to";
+    for (const char* option : {"--help", "-h", "--version", "capture --help"}) {
+        const CommandResult result = runCommand({"sh", "-c", "exec \"$0\" $1 > /dev/full", zaplaPath().string(), option});
+        EXPECT_EQ(result.status, 1) << option;
+        EXPECT_NE(result.output.find("zapla: cannot write to standard output: No space left on device"), std::string::npos)
+            << option << ": " << result.output;
+    }
+}
+
 }  // namespace
 }  // namespace zap::testing

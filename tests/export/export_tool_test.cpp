@@ -14,13 +14,14 @@
 #include "views/timing_window.h"
 #include "files/data_file_fixture.h"
 #include "support/temp_dir.h"
+#include "support/binary_dir.h"
 
 namespace zap {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string EXPORT_TOOL = std::string(ZAP_BINARY_DIR) + "/zapla-export";
+const std::string EXPORT_TOOL = zap::testing::binaryDir() + "/zapla-export";
 
 struct RunResult {
     int status = -1;

@@ -16,11 +16,12 @@
 #include "platform/pc/pc.h"
 #include "support/fresh_state.h"
 #include "support/temp_dir.h"
+#include "support/binary_dir.h"
 
 namespace zap {
 namespace {
 
-const std::string EXPORT_TOOL = std::string(ZAP_BINARY_DIR) + "/zapla-export";
+const std::string EXPORT_TOOL = zap::testing::binaryDir() + "/zapla-export";
 
 bool haveSigrokCli() { return std::system("command -v sigrok-cli >/dev/null 2>&1") == 0; }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 #include "platform/console/console.h"
 #include "support/scripted_console.h"
@@ -93,6 +94,76 @@ TEST_F(ConsoleModelTest, ReadWordKeepsAtMost127Characters) {
     console.type(std::string(200, 'w') + "\n");
     readWord(word);
     EXPECT_EQ(std::string(word.data()), std::string(127, 'w'));
+}
+
+TEST_F(ConsoleModelTest, ReadWordTakesCharactersBeyondAsciiAsTyped) {
+    struct Case {
+        const char* name;
+        std::string typed;  // \b is Backspace
+        std::string word;
+        std::string echo;
+        int cells;  // where the cursor stands after the echo, before Enter
+    };
+    const Case cases[] = {
+        {"Latin", "caf\xc3\xa9.DAT\n", "caf\xc3\xa9.DAT", "caf\xc3\xa9.DAT", 8},
+        {"three and four bytes", "\xe6\x97\xa5\xf0\x9f\x98\x80x\n", "\xe6\x97\xa5\xf0\x9f\x98\x80x", "\xe6\x97\xa5\xf0\x9f\x98\x80x", 3},
+        {"Backspace takes a whole character", "caf\xc3\xa9\b\b\xc3\xa8\n", "ca\xc3\xa8", "ca\xc3\xa8", 3},
+        {"Backspace over four bytes", "a\xf0\x9f\x98\x80\bb\n", "ab", "ab", 2},
+        {"8-bit bytes kept one by one", "\xe9t\xe9x\n", "\xe9t\xe9x", "\xe9t\xe9x", 4},
+        {"sequence broken off", "\xc3x\xe2\x82y\n", "\xc3x\xe2\x82y", "\xc3x\xe2\x82y", 5},
+        {"Backspace drops a sequence not yet whole", "a\xe2\x82\bb\n", "ab", "ab", 2},
+        {"overlong form kept as bytes", "\xc0\xaf\n", "\xc0\xaf", "\xc0\xaf", 2},
+        {"blank ends the word", "\xc3\xa9 \xc3\xa8\n", "\xc3\xa9", "\xc3\xa9 \xc3\xa8", 3},
+    };
+    for (const Case& c : cases) {
+        ScriptedConsole fresh;
+        std::array<char, WORD_BUFFER_SIZE> word{};
+        const std::string line = c.typed.substr(0, c.typed.size() - 1);
+        fresh.type(line);
+        EXPECT_THROW(readWord(word), ConsoleClosed) << c.name;
+        EXPECT_EQ(screen().rowText(1), c.echo) << c.name;
+        EXPECT_EQ(screen().cursorColumn(), c.cells + 1) << c.name;
+
+        ScriptedConsole again;
+        again.type(c.typed);
+        readWord(word);
+        EXPECT_EQ(std::string(word.data()), c.word) << c.name;
+    }
+}
+
+TEST_F(ConsoleModelTest, ReadWordKeepsAtMost127BytesAndNoHalfCharacter) {
+    const std::string e = "\xc3\xa9";
+    struct Case {
+        std::string typed;
+        std::string word;
+    };
+    const Case cases[] = {
+        {std::string(125, 'w') + e + "\n", std::string(125, 'w') + e},
+        {std::string(126, 'w') + e + "\n", std::string(126, 'w')},
+        {std::string(126, 'w') + e + "x\n", std::string(126, 'w') + "x"},
+        {std::string(63, 'w') + e + e + std::string(70, 'y') + "\n", std::string(63, 'w') + e + e + std::string(60, 'y')},
+    };
+    for (const Case& c : cases) {
+        ScriptedConsole fresh;
+        std::array<char, WORD_BUFFER_SIZE> word{};
+        fresh.type(c.typed);
+        readWord(word);
+        EXPECT_EQ(std::string(word.data()), c.word) << c.typed.size();
+    }
+}
+
+TEST_F(ConsoleModelTest, ACharacterBeyondAsciiIsOneKeyForTheScreens) {
+    console.type("\xc3\xa9x\xe2\x82\xacy\xa9z\xc3");
+    console.key(KEY_F1);
+    EXPECT_EQ(readKey(), 0x00C3);
+    EXPECT_EQ(readKey(), keyWordForChar('x'));
+    EXPECT_EQ(getChar(), 0xE2);
+    EXPECT_EQ(getChar(), 'y');
+    // Bytes that are no whole character stay keys of their own.
+    EXPECT_EQ(readKey(), 0x00A9);
+    EXPECT_EQ(readKey(), keyWordForChar('z'));
+    EXPECT_EQ(readKey(), 0x00C3);
+    EXPECT_EQ(readKey(), KEY_F1);
 }
 
 TEST_F(ConsoleModelTest, WaitingPastTheScriptEndsTheConsole) {

@@ -20,11 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/binary_dir.h"
+
 extern char** environ;
 
 namespace zap::testing {
 
-inline std::filesystem::path zaplaPath() { return std::filesystem::path(ZAP_BINARY_DIR) / "zapla"; }
+inline std::filesystem::path zaplaPath() { return std::filesystem::path(binaryDir()) / "zapla"; }
 
 struct CommandResult {
     int status = -1;     // exit status, or 128 + signal

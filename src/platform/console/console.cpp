@@ -5,7 +5,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/console/utf8_sequence.h"
 
 namespace zap {
 
@@ -38,6 +42,27 @@ KeyWord waitForKey() {
     }
     presentConsole();
     return *driver().nextKey(true);
+}
+
+// A character typed beyond ASCII comes as one key word per UTF-8 byte.
+// Screens other than the name prompt see it as one key, its first byte:
+// the rest, queued with it, go with it.
+void dropRestOfCharacter(KeyWord first) {
+    if ((first >> 8) != 0) return;
+    const std::size_t length = utf8SequenceLength(static_cast<unsigned char>(first & 0xFF));
+    for (std::size_t i = 1; i < length; ++i) {
+        std::optional<KeyWord> next;
+        if (!polledKeys.empty()) next = polledKeys.front();
+        else if ((next = driver().nextKey(false))) polledKeys.push_back(*next);
+        if (!next || (*next >> 8) != 0 || !isUtf8Continuation(static_cast<unsigned char>(*next & 0xFF))) return;
+        polledKeys.pop_front();
+    }
+}
+
+KeyWord waitForCharacterKey() {
+    const KeyWord key = waitForKey();
+    dropRestOfCharacter(key);
+    return key;
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -73,28 +98,84 @@ void eraseLastEcho() {
     s.moveCursor(column, row);
 }
 
+// The line being typed, kept as the characters that were echoed: a
+// character is one byte, or the bytes of one UTF-8 sequence, so Backspace
+// takes back exactly what one cell shows.
+class TypedLine {
+public:
+    // A byte as typed; bytes of a UTF-8 sequence wait until it is whole.
+    void type(unsigned char byte) {
+        if (isUtf8Continuation(byte) && !partial_.empty()) {
+            partial_ += static_cast<char>(byte);
+            if (partial_.size() == utf8SequenceLength(static_cast<unsigned char>(partial_[0]))) finishPartial();
+            return;
+        }
+        abandonPartial();
+        if (utf8SequenceLength(byte) > 1) partial_ = static_cast<char>(byte);
+        else add(std::string(1, static_cast<char>(byte)));
+    }
+    void eraseLast() {
+        // A character not whole yet has not been echoed: it is the one to go.
+        if (!partial_.empty()) {
+            partial_.clear();
+            return;
+        }
+        if (lengths_.empty()) return;
+        bytes_.resize(bytes_.size() - lengths_.back());
+        lengths_.pop_back();
+        eraseLastEcho();
+    }
+    std::string finish() {
+        abandonPartial();
+        return bytes_;
+    }
+
+private:
+    void finishPartial() {
+        std::string character;
+        character.swap(partial_);
+        if (decodeUtf8(character)) add(character);
+        else for (char byte : character) add(std::string(1, byte));
+    }
+    // A sequence broken off: its bytes count one by one.
+    void abandonPartial() {
+        std::string bytes;
+        bytes.swap(partial_);
+        for (char byte : bytes) add(std::string(1, byte));
+    }
+    void add(const std::string& character) {
+        // The line never grows past what the word buffer can hold, and a
+        // character goes in whole or not at all.
+        if (bytes_.size() + character.size() > WORD_BUFFER_SIZE - 1) return;
+        bytes_ += character;
+        lengths_.push_back(character.size());
+        if (character.size() == 1) theScreen.write(character[0]);
+        else theScreen.writeCharacter(character);
+    }
+
+    std::string bytes_;
+    std::vector<std::size_t> lengths_;
+    std::string partial_;
+};
+
 // One edited, echoed line, ended by Enter.
 std::string readLine() {
-    std::string line;
+    TypedLine line;
     for (;;) {
-        const KeyWord key = readKey();
+        const KeyWord key = waitForKey();
         const unsigned char c = static_cast<unsigned char>(key & 0xFF);
         if (c == '\r') {
+            std::string text = line.finish();
             theScreen.write('\n');
-            return line;
+            return text;
         }
         if (c == '\b' || c == 0x7F) {
-            if (!line.empty()) {
-                line.pop_back();
-                eraseLastEcho();
-            }
+            line.eraseLast();
             continue;
         }
-        if (c < 0x20 || c >= 0x7F) continue;
-        // The line never grows past what the word buffer can hold.
-        if (line.size() >= WORD_BUFFER_SIZE - 1) continue;
-        line += static_cast<char>(c);
-        theScreen.write(static_cast<char>(c));
+        // Bytes from 0x80 up come only from characters typed beyond ASCII.
+        if (c < 0x20 || c == 0x7F) continue;
+        line.type(c);
     }
 }
 
@@ -126,7 +207,7 @@ char* formatText(std::span<char> buffer, const char* format, ...) {
 
 void putChar(char c) { theScreen.write(c); }
 
-KeyWord readKey() { return waitForKey(); }
+KeyWord readKey() { return waitForCharacterKey(); }
 
 int getChar() {
     if (pendingScanCode >= 0) {
@@ -134,7 +215,7 @@ int getChar() {
         pendingScanCode = -1;
         return code;
     }
-    const KeyWord key = waitForKey();
+    const KeyWord key = waitForCharacterKey();
     const int c = key & 0xFF;
     if (c == 0) pendingScanCode = key >> 8;
     return c;

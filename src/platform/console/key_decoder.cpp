@@ -236,8 +236,10 @@ std::size_t decodePlainByte(unsigned char c, Decoding& d) {
             return 1;
         }
     }
-    // NUL, and bytes of UTF-8 or other 8-bit characters, have no key on the PC.
-    if (c == 0 || c >= 0x80) return 1;
+    // NUL has no key on the PC.
+    if (c == 0) return 1;
+    // Bytes of UTF-8 or other 8-bit characters pass as characters without a
+    // scan code, one key word each, for the file-name prompt to put together.
     d.keys.push_back(keyWordForChar(c));
     return 1;
 }

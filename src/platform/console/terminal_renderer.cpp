@@ -1,6 +1,11 @@
 #include "platform/console/terminal_renderer.h"
 
+#include <locale.h>
+
+#include <cwchar>
+
 #include "platform/console/changed_runs.h"
+#include "platform/console/utf8_sequence.h"
 
 namespace zap {
 
@@ -12,7 +17,34 @@ constexpr const char* CLEAR_ALL = "\033[0m\033[H\033[2J";
 // Where the terminal's cursor is not known (after writing the last column).
 constexpr int UNKNOWN = -1;
 
+// Columns the character takes on a terminal, as the C library's UTF-8
+// tables have it whatever the program's own locale; -1 for a control.
+int columnsOf(char32_t character) {
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (utf8 == static_cast<locale_t>(nullptr)) return -1;
+    const locale_t previous = ::uselocale(utf8);
+    const int columns = ::wcwidth(static_cast<wchar_t>(character));
+    ::uselocale(previous);
+    return columns;
+}
+
 }  // namespace
+
+TerminalRenderer::Shown TerminalRenderer::visibleCharacter(std::string_view cell) {
+    Shown shown;
+    if (cell.size() == 1) {
+        shown.bytes[0] = visibleChar(cell[0]);
+        return shown;
+    }
+    const auto character = decodeUtf8(cell);
+    if (!character || *character < 0x80 || columnsOf(*character) != 1) {
+        shown.bytes[0] = '?';
+        return shown;
+    }
+    cell.copy(shown.bytes.data(), cell.size());
+    shown.length = static_cast<std::uint8_t>(cell.size());
+    return shown;
+}
 
 char TerminalRenderer::visibleChar(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -48,7 +80,7 @@ std::string TerminalRenderer::renderText(const TextScreen& screen) {
         out += HIDE_CURSOR;
         out += CLEAR_ALL;
         hidden = true;
-        for (auto& cells : shown_) cells.fill(' ');
+        for (auto& cells : shown_) cells.fill(Shown{});
         column = 1;
         row = 1;
         valid_ = true;
@@ -56,7 +88,7 @@ std::string TerminalRenderer::renderText(const TextScreen& screen) {
     for (int r = 1; r <= TextScreen::ROWS; ++r) {
         auto& shownRow = shown_[static_cast<std::size_t>(r - 1)];
         auto differs = [&](int c) {
-            return visibleChar(screen.at(c, r)) != shownRow[static_cast<std::size_t>(c - 1)];
+            return visibleCharacter(screen.characterAt(c, r)) != shownRow[static_cast<std::size_t>(c - 1)];
         };
         forEachChangedRun(TextScreen::COLUMNS, [&](int index) { return differs(index + 1); }, [&](int first, int last) {
             const int c = first + 1;
@@ -66,8 +98,8 @@ std::string TerminalRenderer::renderText(const TextScreen& screen) {
             }
             if (row != r || column != c) appendCursorPosition(out, c, r);
             for (int j = c; j <= last + 1; ++j) {
-                const char shown = visibleChar(screen.at(j, r));
-                out += shown;
+                const Shown shown = visibleCharacter(screen.characterAt(j, r));
+                out += shown.text();
                 shownRow[static_cast<std::size_t>(j - 1)] = shown;
             }
             row = r;

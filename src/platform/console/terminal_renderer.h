@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/console/console_driver.h"
 #include "platform/console/text_screen.h"
@@ -26,10 +28,22 @@ public:
     // bytes from 0x80 up never reach the terminal raw.
     static char visibleChar(char c);
 
+    // What a cell shows on the terminal: its byte as visibleChar has it, or
+    // the bytes of a multi-byte character when they are one well-formed
+    // UTF-8 character one column wide; '?' otherwise, so the grid never
+    // shifts and nothing but text reaches the terminal.
+    struct Shown {
+        std::array<char, 4> bytes{' '};
+        std::uint8_t length = 1;
+        bool operator==(const Shown&) const = default;
+        std::string_view text() const { return {bytes.data(), length}; }
+    };
+    static Shown visibleCharacter(std::string_view cell);
+
 private:
     std::string renderText(const TextScreen& screen);
 
-    std::array<std::array<char, TextScreen::COLUMNS>, TextScreen::ROWS> shown_{};
+    std::array<std::array<Shown, TextScreen::COLUMNS>, TextScreen::ROWS> shown_{};
     int cursorColumn_ = 0;
     int cursorRow_ = 0;
     bool valid_ = false;

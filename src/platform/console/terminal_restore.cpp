@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/console/terminating_signals.h"
+
 namespace zap {
 
 namespace {
@@ -52,8 +54,6 @@ bool applyRawMode() noexcept {
     rawActive.store(true);
     return true;
 }
-
-constexpr int FATAL_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void onFatalSignal(int signal) {
     restoreTerminal();
@@ -111,7 +111,7 @@ void installTerminalRestorers() {
     action.sa_handler = onFatalSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
-    for (int signal : FATAL_SIGNALS) {
+    for (int signal : terminatingSignals()) {
         struct sigaction old {};
         if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         ::sigaction(signal, &action, nullptr);

@@ -20,8 +20,8 @@ void restoreTerminal() noexcept;
 void suspendTerminal() noexcept;
 
 // Makes every way out restore the terminal: normal exit, std::terminate,
-// and INT, TERM, HUP, QUIT, SEGV, BUS, FPE, ILL, ABRT (which then end the
-// process as they would have, status 128 + signal). Idempotent.
+// and each of terminatingSignals() not ignored by then (which then ends the
+// process as it would have, status 128 + signal). Idempotent.
 void installTerminalRestorers();
 
 }  // namespace zap

@@ -1,9 +1,11 @@
 #include "platform/console/text_screen.h"
 
+#include <algorithm>
+
 namespace zap {
 
 void TextScreen::clear() {
-    for (auto& row : cells_) row.fill(' ');
+    for (auto& row : cells_) row.fill(Cell{});
     column_ = 0;
     row_ = 0;
     wrapPending_ = false;
@@ -20,7 +22,7 @@ void TextScreen::moveCursor(int column, int row) {
 
 void TextScreen::scrollUp() {
     for (int r = 1; r < ROWS; ++r) cells_[static_cast<std::size_t>(r - 1)] = cells_[static_cast<std::size_t>(r)];
-    cells_[ROWS - 1].fill(' ');
+    cells_[ROWS - 1].fill(Cell{});
 }
 
 void TextScreen::newLine() {
@@ -48,9 +50,25 @@ void TextScreen::write(char c) {
         }
         default: break;
     }
-    if (wrapPending_) newLine();
     const unsigned char u = static_cast<unsigned char>(c);
-    cells_[static_cast<std::size_t>(row_)][static_cast<std::size_t>(column_)] = (u < 0x20 || u == 0x7F) ? ' ' : c;
+    put(Cell{{(u < 0x20 || u == 0x7F) ? ' ' : c}, 1});
+}
+
+void TextScreen::writeCharacter(std::string_view bytes) {
+    if (bytes.size() <= 1) {
+        write(bytes.empty() ? ' ' : bytes[0]);
+        return;
+    }
+    ++revision_;
+    Cell c;
+    c.length = static_cast<std::uint8_t>(std::min(bytes.size(), c.bytes.size()));
+    bytes.copy(c.bytes.data(), c.length);
+    put(c);
+}
+
+void TextScreen::put(const Cell& c) {
+    if (wrapPending_) newLine();
+    cells_[static_cast<std::size_t>(row_)][static_cast<std::size_t>(column_)] = c;
     if (column_ == COLUMNS - 1) wrapPending_ = true;
     else ++column_;
 }
@@ -60,8 +78,8 @@ void TextScreen::write(const char* text) {
 }
 
 std::string TextScreen::rowText(int row) const {
-    const auto& cells = cells_[static_cast<std::size_t>(row - 1)];
-    std::string s(cells.begin(), cells.end());
+    std::string s;
+    for (const Cell& c : cells_[static_cast<std::size_t>(row - 1)]) s.append(c.bytes.data(), c.length);
     const auto end = s.find_last_not_of(' ');
     return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }

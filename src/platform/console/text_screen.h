@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zap {
 
@@ -18,10 +20,19 @@ public:
     void moveCursor(int column, int row);
     void write(char c);
     void write(const char* text);
+    // One character that takes one cell but more than one byte: the bytes of
+    // a UTF-8 sequence (up to 4) as they were typed.
+    void writeCharacter(std::string_view bytes);
 
     int cursorColumn() const { return column_ + 1; }
     int cursorRow() const { return row_ + 1; }
-    char at(int column, int row) const { return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]; }
+    // The cell's byte; the first one for a cell written with writeCharacter.
+    char at(int column, int row) const { return cell(column, row).bytes[0]; }
+    // All of the cell's bytes.
+    std::string_view characterAt(int column, int row) const {
+        const Cell& c = cell(column, row);
+        return {c.bytes.data(), c.length};
+    }
     // Row text with trailing blanks removed.
     std::string rowText(int row) const;
     // All rows joined with '\n', trailing blanks removed from each.
@@ -30,10 +41,19 @@ public:
     unsigned long revision() const { return revision_; }
 
 private:
+    struct Cell {
+        std::array<char, 4> bytes{' '};
+        std::uint8_t length = 1;
+    };
+
+    const Cell& cell(int column, int row) const {
+        return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+    }
     void newLine();
     void scrollUp();
+    void put(const Cell& c);
 
-    std::array<std::array<char, COLUMNS>, ROWS> cells_{};
+    std::array<std::array<Cell, COLUMNS>, ROWS> cells_{};
     int column_ = 0;
     int row_ = 0;
     // After the last column is written the cursor waits there, as on a

@@ -11,18 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/file_kind.h"
+#include "platform/fs/link_target.h"
+
 namespace zap {
 
 namespace {
 
-// A symbolic link is replaced where it points, not turned into a file.
+// A symbolic link is replaced where it points, not turned into a file; a
+// dangling one too, the file it names is made. Empty, errno set, when the
+// links go round in a loop.
 std::string resolveTarget(const std::string& path) {
     struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (stat(path.c_str(), &info) == 0) {
         char resolved[PATH_MAX];
         if (realpath(path.c_str(), resolved) != nullptr) return resolved;
     }
-    return path;
+    return finalLinkTarget(path);
 }
 
 mode_t modeForNewFile(const std::string& target) {
@@ -102,11 +108,17 @@ ReplaceResult replaceFile(const std::string& path, std::string_view bytes) {
         return ReplaceResult::CannotCreate;
     }
     const std::string target = resolveTarget(path);
+    if (target.empty()) return ReplaceResult::CannotCreate;
     struct stat info {};
     if (stat(target.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) {
             errno = EISDIR;
             return ReplaceResult::CannotCreate;
+        }
+        // A device, FIFO or socket is never swapped for a regular file.
+        if (!S_ISREG(info.st_mode)) {
+            errno = NOT_A_REGULAR_FILE;
+            return ReplaceResult::CannotWrite;
         }
         // A write-protected file stays protected, as an open for writing would keep it.
         if (access(target.c_str(), W_OK) != 0) return ReplaceResult::CannotCreate;

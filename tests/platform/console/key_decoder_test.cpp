@@ -58,7 +58,8 @@ const std::vector<DecoderCase>& decoderCases() {
         {"meta modifier unknown", "\033[1;9P\033[15;10~", {}},
         {"cut off by next key", "\033[1;\033OP", {0x3B00}},
         {"unfinished sequence at timeout", "\033[15", {}},
-        {"8-bit and UTF-8 bytes dropped", "\xc3\xa9\x9b" "A", {0x1E41}},
+        {"8-bit and UTF-8 bytes pass without a scan code", "\xc3\xa9\x9b" "A", {0x00C3, 0x00A9, 0x009B, 0x1E41}},
+        {"Esc before a UTF-8 character is Esc", "\033\xc3\xa9", {0x011B, 0x00C3, 0x00A9}},
         {"NUL dropped", std::string("\0z", 2), {0x2C7A}},
         {"device attributes reply swallowed", "\033[?62;4;22c\033[?1;2c", {}},
     };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/console/utf8_sequence.h"
+
 #include <random>
 #include <string>
 #include <vector>
@@ -24,16 +26,30 @@ public:
                 continue;
             }
             const auto u = static_cast<unsigned char>(c);
-            if (u < 0x20 || u >= 0x7F) {
+            if (u >= 0x80) {
+                // Only whole printable UTF-8 characters, one cell each.
+                const std::size_t length = utf8SequenceLength(u);
+                const std::string character = bytes.substr(i, length);
+                const auto decoded = decodeUtf8(character);
+                if (length < 2 || !decoded || *decoded < 0xA0) {
+                    ADD_FAILURE() << "raw byte " << int(u) << " sent";
+                    continue;
+                }
+                put(character);
+                i += length - 1;
+                continue;
+            }
+            if (u < 0x20 || u == 0x7F) {
                 ADD_FAILURE() << "raw byte " << int(u) << " sent";
                 continue;
             }
-            put(c);
+            put(std::string(1, c));
         }
     }
 
     std::string rowText(int row) const {
-        std::string s = cells_[static_cast<std::size_t>(row - 1)];
+        std::string s;
+        for (const std::string& cell : cells_[static_cast<std::size_t>(row - 1)]) s += cell;
         const auto end = s.find_last_not_of(' ');
         return end == std::string::npos ? std::string() : s.substr(0, end + 1);
     }
@@ -52,17 +68,17 @@ private:
     static constexpr int ROWS = 25;
 
     void clear() {
-        cells_.assign(ROWS, std::string(COLUMNS, ' '));
+        cells_.assign(ROWS, std::vector<std::string>(COLUMNS, " "));
         ++clears_;
     }
 
-    void put(char c) {
+    void put(const std::string& c) {
         if (wrapPending_) {
             wrapPending_ = false;
             column_ = 1;
             if (row_ == ROWS) {
                 cells_.erase(cells_.begin());
-                cells_.push_back(std::string(COLUMNS, ' '));
+                cells_.push_back(std::vector<std::string>(COLUMNS, " "));
             } else {
                 ++row_;
             }
@@ -102,7 +118,7 @@ private:
         return i;
     }
 
-    std::vector<std::string> cells_;
+    std::vector<std::vector<std::string>> cells_;
     int column_ = 1;
     int row_ = 1;
     bool wrapPending_ = false;
@@ -202,6 +218,45 @@ TEST_F(TerminalRendererTest, UnsafeCellBytesAreShownAsSafeCharacters) {
     for (char c : bytes) EXPECT_LT(static_cast<unsigned char>(c), 0x80u);
     terminal.apply(bytes);
     EXPECT_EQ(terminal.rowText(1), "a??b");
+}
+
+TEST_F(TerminalRendererTest, CharactersBeyondAsciiTakeOneCellOrShowAsQuestionMarks) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Latin letter", "\xc3\xa9", "\xc3\xa9"},
+        {"Cyrillic letter", "\xd0\x96", "\xd0\x96"},
+        {"euro sign", "\xe2\x82\xac", "\xe2\x82\xac"},
+        {"wide CJK character", "\xe6\x97\xa5", "?"},
+        {"wide emoji", "\xf0\x9f\x98\x80", "?"},
+        {"combining accent", "\xcc\x81", "?"},
+        {"C1 control as UTF-8", "\xc2\x9b", "?"},
+        {"overlong slash", "\xc0\xaf", "?"},
+        {"surrogate", "\xed\xa0\x80", "?"},
+        {"cut-off sequence", "\xe2\x82", "?"},
+    };
+    for (const Case& c : cases) {
+        TextScreen text;
+        TerminalRenderer fresh;
+        MiniTerminal shown;
+        text.write('a');
+        text.writeCharacter(c.bytes);
+        text.write('b');
+        EXPECT_EQ(text.rowText(1), "a" + c.bytes + "b") << c.name;
+        EXPECT_EQ(text.cursorColumn(), 4) << c.name;
+        shown.apply(fresh.render(text, nullptr, caps));
+        EXPECT_EQ(shown.rowText(1), "a" + c.shown + "b") << c.name;
+        EXPECT_EQ(shown.column(), 4) << c.name;
+        // Unchanged, it is not sent again; overwritten, it goes.
+        EXPECT_EQ(fresh.render(text, nullptr, caps), "") << c.name;
+        text.moveCursor(2, 1);
+        text.write('x');
+        shown.apply(fresh.render(text, nullptr, caps));
+        EXPECT_EQ(shown.rowText(1), "axb") << c.name;
+    }
 }
 
 TEST_F(TerminalRendererTest, InvalidateRepaintsEverything) {
