@@ -3,8 +3,7 @@
 #include "decode/decoder_library.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/png_writer.h"
-#include "views/annotation_band.h"
-#include "views/timing_diagram.h"
+#include "views/timing_view_state.h"
 #include "views/timing_window.h"
 
 namespace zap {
@@ -13,49 +12,50 @@ namespace {
 
 class PngExport : public ExportWriter {
 public:
-    PngExport(std::optional<int> leftIndex, bool onScreenColours, std::string decoderSetting)
-        : leftIndex_(leftIndex), onScreenColours_(onScreenColours), decoderSetting_(std::move(decoderSetting)) {}
+    explicit PngExport(const WriterOptions& options) : options_(options) {}
 
     const char* name() const override { return "png"; }
 
     bool write(const Capture& capture, std::string& out, std::string& error) const override {
-        const std::int16_t left = TIMING_PAGING.keepInSamples(leftIndex_ ? *leftIndex_ : TIMING_PAGING.opening(capture.firstIndex));
-        const std::int16_t cursor = keepCursorInWindow(TRIGGER_INDEX, left);
+        TimingViewState state = openingViewState(capture, TRACE_COLUMNS);
+        if (options_.zoom) {
+            // As the view opens at that level: around the trigger, or at the capture's start.
+            state.zoom = *options_.zoom;
+            state.leftIndex = timingPagingOf(state, TRACE_COLUMNS).opening(capture.firstIndex);
+        }
+        if (options_.leftIndex) state.leftIndex = static_cast<std::int16_t>(*options_.leftIndex);
+        state.leftIndex = timingPagingOf(state, TRACE_COLUMNS).keepInSamples(state.leftIndex);
+        state.cursorIndex = TRIGGER_INDEX;
+        if (options_.marker) state.marker = static_cast<std::int16_t>(*options_.marker);
+        keepViewInSamples(state, TRACE_COLUMNS);
         Annotations annotations;
-        if (!decoderSetting_.empty()) {
-            DecodeResult decoded = decodeCapture(capture, decoderSetting_);
+        if (!options_.decoderSetting.empty()) {
+            DecodeResult decoded = decodeCapture(capture, options_.decoderSetting);
             if (decoded.status != DecodeStatus::Decoded) {
                 error = decoded.message;
                 return false;
             }
             annotations = std::move(decoded.annotations);
         }
-        drawTimingWindow(capture, left);
-        drawAnnotationBand(annotations, left);
-        drawTimingCursor(capture, left, cursor, true);
+        drawTimingPicture(capture, state, &annotations);
 
-        PngOptions options;
-        options.invert = !onScreenColours_;
-        const std::string png = encodeFramebufferPng(graphicsCanvas().pixels(), options);
-        if (png.empty()) {
+        PngOptions png;
+        png.invert = !options_.invert;
+        const std::string encoded = encodeFramebufferPng(graphicsCanvas().pixels(), png);
+        if (encoded.empty()) {
             error = "the picture could not be encoded";
             return false;
         }
-        out += png;
+        out += encoded;
         return true;
     }
 
 private:
-    std::optional<int> leftIndex_;
-    bool onScreenColours_;
-    std::string decoderSetting_;
+    WriterOptions options_;
 };
 
 }  // namespace
 
-std::unique_ptr<ExportWriter> makePngExport(std::optional<int> leftIndex, bool onScreenColours,
-                                            std::string decoderSetting) {
-    return std::make_unique<PngExport>(leftIndex, onScreenColours, std::move(decoderSetting));
-}
+std::unique_ptr<ExportWriter> makePngExport(const WriterOptions& options) { return std::make_unique<PngExport>(options); }
 
 }  // namespace zap

@@ -3,11 +3,13 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "export/annotations_writer.h"
 #include "export/csv_writer.h"
 #include "export/png_export.h"
 #include "export/vcd_writer.h"
+#include "views/timing_zoom.h"
 
 namespace zap {
 
@@ -33,12 +35,31 @@ const std::array<WriterOption, 1> ANNOTATION_OPTIONS{{
     {"--decode", "DECODERS", DECODE_HELP, takeDecoderSetting},
 }};
 
-const std::array<WriterOption, 3> PNG_OPTIONS{{
+// A level as the timing view shows it: "1:16", "2:1".
+std::optional<int> parseZoomLevel(const char* text) {
+    for (int level = FINEST_ZOOM; level <= COARSEST_ZOOM; ++level)
+        if (std::strcmp(text, zoomLevelText(level)) == 0) return level;
+    return std::nullopt;
+}
+
+const std::array<WriterOption, 5> PNG_OPTIONS{{
     {"--at", "INDEX", "the timing view's left sample index (0..8191) instead",
      [](WriterOptions& options, const char* value, const char*& complaint) {
          options.leftIndex = parseSampleIndex(value);
          complaint = "--at takes a sample index 0..8191, not '%s'";
          return options.leftIndex.has_value();
+     }},
+    {"--zoom", "LEVEL", "the zoom level as the timing view shows it, 8:1 to 1:16 (opening 2:1)",
+     [](WriterOptions& options, const char* value, const char*& complaint) {
+         options.zoom = parseZoomLevel(value);
+         complaint = "--zoom takes a level 8:1, 4:1, 2:1, 1:1, 1:2, 1:4, 1:8 or 1:16, not '%s'";
+         return options.zoom.has_value();
+     }},
+    {"--marker", "INDEX", "the timing view's marker on this sample index (0..8191), with its row",
+     [](WriterOptions& options, const char* value, const char*& complaint) {
+         options.marker = parseSampleIndex(value);
+         complaint = "--marker takes a sample index 0..8191, not '%s'";
+         return options.marker.has_value();
      }},
     {"--invert", nullptr, "white traces on black, as on the screen",
      [](WriterOptions& options, const char*, const char*&) {
@@ -53,9 +74,9 @@ const std::array<WriterEntry, 4> WRITERS{{
      [](const WriterOptions&) -> std::unique_ptr<ExportWriter> { return std::make_unique<VcdWriter>(); }},
     {"--csv", "FILE", "one row a sample: index, clock, time in ms, data, ch0..ch4", {}, nullptr, nullptr,
      [](const WriterOptions&) -> std::unique_ptr<ExportWriter> { return std::make_unique<CsvWriter>(); }},
-    {"--png", "FILE", "the 640x200 timing view, around the trigger", PNG_OPTIONS, "--at and --invert go with --png",
-     nullptr,
-     [](const WriterOptions& options) { return makePngExport(options.leftIndex, options.invert, options.decoderSetting); }},
+    {"--png", "FILE", "the 640x200 timing view, around the trigger", PNG_OPTIONS,
+     "--zoom, --marker, --at and --invert go with --png", nullptr,
+     [](const WriterOptions& options) { return makePngExport(options); }},
     {"--annotations", "FILE", "one line an annotation: ms from the trigger, samples, decoder, class, text",
      ANNOTATION_OPTIONS, "--decode goes with --annotations or --png", "--decode",
      [](const WriterOptions& options) -> std::unique_ptr<ExportWriter> {

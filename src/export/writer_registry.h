@@ -16,6 +16,8 @@ namespace zap {
 struct WriterOptions {
     std::optional<int> leftIndex;  // --at
     bool invert = false;           // --invert
+    std::optional<int> zoom;       // --zoom, a level of the timing view
+    std::optional<int> marker;     // --marker
     std::string decoderSetting;    // --decode
 };
 

@@ -15,15 +15,17 @@ std::string fitAnnotationText(const std::vector<std::string>& texts, std::size_t
     return singleByteText(texts.back()).substr(0, maxChars);
 }
 
-std::vector<AnnotationMark> annotationMarks(const Annotations& annotations, int leftIndex) {
+std::vector<AnnotationMark> annotationMarks(const Annotations& annotations, int leftIndex, int zoom) {
     std::vector<AnnotationMark> marks;
-    const int windowEnd = leftIndex + WINDOW_POSITIONS;
+    const int windowEnd = leftIndex + windowSamples(TRACE_COLUMNS, zoom);
+    const auto x = [&](int index) { return TRACE_LEFT_X + columnOfSample(index, leftIndex, zoom); };
     for (const Annotation& a : annotations.annotations) {
         if (a.row < 0 || a.row >= ANNOTATION_ROWS_SHOWN) continue;
         if (a.endIndex <= leftIndex || a.startIndex >= windowEnd) continue;
         const int start = std::max(a.startIndex, leftIndex);
         const int end = std::min(std::max(a.endIndex, a.startIndex + 1), windowEnd);
-        AnnotationMark mark{positionX(start, leftIndex), positionX(end, leftIndex) - 1,
+        const int x1 = x(start);
+        AnnotationMark mark{x1, std::min(std::max(x1, x(end) - 1), GRAPHICS_WIDTH - 1),
                             ANNOTATION_BAND_TOP_Y + a.row * ANNOTATION_ROW_HEIGHT, a.startIndex < leftIndex,
                             a.endIndex > windowEnd, 0, {}};
         const int room = mark.x2 - mark.x1 - 1;
@@ -34,9 +36,9 @@ std::vector<AnnotationMark> annotationMarks(const Annotations& annotations, int 
     return marks;
 }
 
-void drawAnnotationBand(const Annotations& annotations, std::int16_t leftIndex) {
+void drawAnnotationBand(const Annotations& annotations, const TimingViewState& state) {
     setwritemode(0);
-    for (const AnnotationMark& mark : annotationMarks(annotations, TIMING_PAGING.keepInSamples(leftIndex))) {
+    for (const AnnotationMark& mark : annotationMarks(annotations, state.leftIndex, state.zoom)) {
         const int bottom = mark.y + ANNOTATION_ROW_HEIGHT - 6;
         line(mark.x1, bottom, mark.x2, bottom);
         if (!mark.openLeft) line(mark.x1, mark.y, mark.x1, bottom);

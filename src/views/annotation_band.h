@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "model/annotation.h"
+#include "views/timing_view_state.h"
+#include "views/timing_zoom.h"
 
 namespace zap {
 
@@ -14,7 +16,8 @@ namespace zap {
 // one row per decoder row, each annotation's text over its samples.
 inline constexpr int ANNOTATION_BAND_TOP_Y = 96;
 inline constexpr int ANNOTATION_ROW_HEIGHT = 16;
-inline constexpr int ANNOTATION_ROWS_SHOWN = 6;
+// Five rows end above the marker's and the measurement's rows.
+inline constexpr int ANNOTATION_ROWS_SHOWN = 5;
 inline constexpr int ANNOTATION_CHAR_WIDTH = 8;
 
 // The longest of texts (longest first) that has at most maxChars
@@ -33,11 +36,13 @@ struct AnnotationMark {
     bool operator==(const AnnotationMark&) const = default;
 };
 
-// The marks of the window starting at leftIndex, rows past the band left out.
-std::vector<AnnotationMark> annotationMarks(const Annotations& annotations, int leftIndex);
+// The marks of the window starting at leftIndex at the zoom level, rows
+// past the band left out.
+std::vector<AnnotationMark> annotationMarks(const Annotations& annotations, int leftIndex, int zoom = OPENING_ZOOM);
 
-// Draws the marks over the band of the picture drawTimingWindow drew.
-void drawAnnotationBand(const Annotations& annotations, std::int16_t leftIndex);
+// Draws the marks of the state's window over the band of the picture
+// drawTimingWindow drew.
+void drawAnnotationBand(const Annotations& annotations, const TimingViewState& state);
 
 enum class AnnotationStep { Next, Previous };
 

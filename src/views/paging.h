@@ -35,12 +35,19 @@ struct Paging {
         if (first > RING_SIZE - positions) return static_cast<std::int16_t>(RING_SIZE - positions);
         return static_cast<std::int16_t>(first);
     }
+    // An index outside the view starting at `first` goes to its centre position.
+    constexpr std::int16_t keepInView(int index, int first) const {
+        if (index < first || index > first + positions - 1) return static_cast<std::int16_t>(first + centre);
+        return static_cast<std::int16_t>(index);
+    }
     // The first sample of a newly opened view (and of the keypad centre key).
     std::int16_t opening(int firstIndex) const;
     // The first sample after a paging key; the cursor keys leave it alone.
     std::int16_t afterMove(ViewMove move, int first, int firstIndex, int lastIndex) const;
     // The first sample that puts a search result at `centre`, within the bounds.
     std::int16_t forResult(int result, int firstIndex, int lastIndex) const;
+
+    bool operator==(const Paging&) const = default;
 };
 
 }  // namespace zap

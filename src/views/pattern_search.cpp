@@ -34,7 +34,29 @@ SearchDirection askDirection() {
     }
 }
 
+std::optional<SearchRequest>& lastSearch() {
+    static std::optional<SearchRequest> request;
+    return request;
+}
+
 }  // namespace
+
+std::optional<SearchRequest> lastSearchRequest() { return lastSearch(); }
+
+void forgetLastSearchForTests() { lastSearch().reset(); }
+
+std::optional<std::int16_t> findNextMatch(const Capture& capture, int currentIndex) {
+    const std::optional<SearchRequest> request = lastSearch();
+    if (!request) return std::nullopt;
+    const int start = request->direction == SearchDirection::Forward ? currentIndex + 1 : currentIndex - 1;
+    return findMatchingSample(capture.samples, start, capture.firstIndex, capture.lastIndex, request->searchPattern,
+                              request->searchDontCare, request->direction);
+}
+
+void showNotFound() {
+    printFormatted("\nNOT FOUND - press any key\n");
+    waitForAnyKey();
+}
 
 char* patternText(std::uint16_t searchPattern, std::uint16_t searchDontCare, std::span<char, PATTERN_TEXT_SIZE> buffer) {
     return bitGroupsText(searchPattern, searchDontCare, 16, buffer);
@@ -68,12 +90,12 @@ std::int16_t searchSamples(const Capture& capture, std::int16_t startIndex) {
     printFormatted("%s", patternText(searchPattern, searchDontCare, text));
     editBits(PATTERN_COLUMN, PATTERN_ROW, 16, searchPattern, searchDontCare);
     const SearchDirection direction = askDirection();
+    lastSearch() = SearchRequest{searchPattern, searchDontCare, direction};
 
     const auto found = findMatchingSample(capture.samples, startIndex, capture.firstIndex, capture.lastIndex,
                                           searchPattern, searchDontCare, direction);
     if (found) return *found;
-    printFormatted("\nNOT FOUND - press any key\n");
-    waitForAnyKey();
+    showNotFound();
     return startIndex;
 }
 

@@ -27,6 +27,22 @@ std::optional<std::int16_t> findMatchingSample(std::span<const std::uint16_t, RI
                                                int firstIndex, int lastIndex, std::uint16_t searchPattern,
                                                std::uint16_t searchDontCare, SearchDirection direction);
 
+// What the last search on the search screen looked for, for N to repeat.
+struct SearchRequest {
+    std::uint16_t searchPattern;
+    std::uint16_t searchDontCare;
+    SearchDirection direction;
+    bool operator==(const SearchRequest&) const = default;
+};
+std::optional<SearchRequest> lastSearchRequest();
+void forgetLastSearchForTests();
+
+// The last search again, from one sample past currentIndex in its
+// direction: the match, or nothing (also when there was no search yet).
+std::optional<std::int16_t> findNextMatch(const Capture& capture, int currentIndex);
+// What the search says when nothing matches, on the text screen, and the key it waits for.
+void showNotFound();
+
 // The search screen: edit a pattern, pick a direction, search the
 // capture's samples. Returns the match, or startIndex when there is none. Leaves its
 // text on the screen.

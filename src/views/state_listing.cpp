@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <optional>
 
 #include "platform/console/console.h"
 #include "views/annotation_band.h"
@@ -11,15 +13,21 @@
 
 namespace zap {
 
-std::string listingAnnotationText(const Annotations& annotations, int index) {
+namespace {
+// Between a row's text (and its time from the mark) and its annotations.
+constexpr int ANNOTATION_GAP = 2;
+constexpr int SCREEN_COLUMNS = 80;
+}  // namespace
+
+std::string listingAnnotationText(const Annotations& annotations, int index, int width) {
     const auto& list = annotations.annotations;
     auto at = std::lower_bound(list.begin(), list.end(), index,
                                [](const Annotation& a, int i) { return a.startIndex < i; });
     std::string text;
     for (; at != list.end() && at->startIndex == index; ++at) {
-        const std::size_t used = text.empty() ? 0 : text.size() + 1;
-        if (used >= static_cast<std::size_t>(LISTING_ANNOTATION_WIDTH) - 1) break;
-        const std::string part = fitAnnotationText(at->texts, LISTING_ANNOTATION_WIDTH - 1 - used);
+        const int used = text.empty() ? 0 : static_cast<int>(text.size()) + 1;
+        if (used >= width) break;
+        const std::string part = fitAnnotationText(at->texts, static_cast<std::size_t>(width - used));
         if (part.empty()) continue;
         if (!text.empty()) text += ' ';
         text += part;
@@ -27,18 +35,34 @@ std::string listingAnnotationText(const Annotations& annotations, int index) {
     return text;
 }
 
-void drawListingPage(const Capture& capture, std::int16_t topIndex, const Annotations* annotations) {
+void drawListingPage(const Capture& capture, std::int16_t topIndex) { drawListingPage(capture, topIndex, std::nullopt); }
+
+void drawListingPage(const Capture& capture, std::int16_t topIndex, std::optional<int> markIndex,
+                     const Annotations* annotations) {
     const int top = LISTING_PAGING.keepInSamples(topIndex);
     clearScreen();
-    printFormatted("CLOCK      TIME      DATA");
+    constexpr const char* HEADING = "CLOCK      TIME      DATA";
+    printFormatted("%s", HEADING);
     std::array<char, SAMPLE_ROW_TEXT_SIZE> row{};
+    // The mark's column starts where the widest row text ends.
+    const int rowWidth = static_cast<int>(std::strlen(sampleRowText(0, 0, capture.samplePeriod, row)));
+    if (markIndex) printFormatted("%*s%11s", rowWidth + 3 - static_cast<int>(std::strlen(HEADING)), "", MARK_HEADING);
     for (int i = top; i < top + LISTING_ROWS; ++i) {
         printFormatted("\n%s", sampleRowText(i, capture.samples[static_cast<std::size_t>(i)], capture.samplePeriod, row));
-        if (annotations == nullptr) continue;
-        if (const std::string text = listingAnnotationText(*annotations, i); !text.empty()) {
-            moveCursor(LISTING_ANNOTATION_COLUMN, i - top + 2);
-            printFormatted("%s", text.c_str());
+        const int width = static_cast<int>(std::strlen(row.data()));
+        if (markIndex) {
+            if (width < rowWidth) printFormatted("%*s", rowWidth - width, "");
+            printFormatted(MARK_TIME_FORMAT, static_cast<double>(i - *markIndex) * static_cast<double>(capture.samplePeriod) / 1000.0);
         }
+        if (annotations == nullptr) continue;
+        // The annotations line up after the widest row (or the mark's time)
+        // and stop before the last column.
+        const int used = markIndex ? textScreen().cursorColumn() - 1 : std::max(width, rowWidth);
+        const int column = used + ANNOTATION_GAP;
+        const std::string text = listingAnnotationText(*annotations, i, SCREEN_COLUMNS - 1 - column);
+        if (text.empty()) continue;
+        moveCursor(column + 1, i - top + 2);
+        printFormatted("%s", text.c_str());
     }
 }
 
@@ -47,32 +71,59 @@ void showStateListing(const Capture& capture, ProtocolDecoding* decoding) {
         return decoding != nullptr ? &decoding->annotations(capture) : nullptr;
     };
     std::int16_t topIndex = LISTING_PAGING.opening(capture.firstIndex);
-    drawListingPage(capture, topIndex, annotations());
+    std::optional<int> mark;
+    // The sample the last search or N landed on: near the capture's ends
+    // it is not on the 13th row, and N goes on from it.
+    constexpr int NONE_FOUND = -1;
+    int found = NONE_FOUND;
+    drawListingPage(capture, topIndex, mark, annotations());
     for (;;) {
         const KeyWord key = readKey();
         if (characterOf(key) == characterOf(KEY_ESC)) return;
-        const std::int16_t centre = static_cast<std::int16_t>(topIndex + LISTING_CENTRE_ROW);
         if ((characterOf(key) & 0xDF) == 'S') {
-            const std::int16_t result = searchSamples(capture, centre);
+            const std::int16_t result = searchSamples(capture, static_cast<std::int16_t>(topIndex + LISTING_CENTRE_ROW));
             topIndex = LISTING_PAGING.forResult(result, capture.firstIndex, capture.lastIndex);
-            drawListingPage(capture, topIndex, annotations());
+            found = result;
+            drawListingPage(capture, topIndex, mark, annotations());
             continue;
         }
+        const std::int16_t centre = static_cast<std::int16_t>(LISTING_PAGING.keepInSamples(topIndex) + LISTING_CENTRE_ROW);
         if (decoding != nullptr && (characterOf(key) & 0xDF) == 'D') {
             decoding->editSetting(capture);
-            drawListingPage(capture, topIndex, annotations());
+            drawListingPage(capture, topIndex, mark, annotations());
             continue;
         }
         if (decoding != nullptr && (characterOf(key) & 0xDF) == 'A') {
             const std::int16_t result = searchAnnotations(decoding->annotations(capture), centre);
             if (result != centre) topIndex = LISTING_PAGING.forResult(result, capture.firstIndex, capture.lastIndex);
-            drawListingPage(capture, topIndex, annotations());
+            drawListingPage(capture, topIndex, mark, annotations());
             continue;
         }
-        const ViewKey* entry = findViewKey(LISTING_KEYS, key);
+        if (const ViewKey* entry = findViewKey(LISTING_KEYS, key)) {
+            topIndex = LISTING_PAGING.afterMove(entry->move, topIndex, capture.firstIndex, capture.lastIndex);
+            found = NONE_FOUND;
+            drawListingPage(capture, topIndex, mark, annotations());
+            continue;
+        }
+        const ActionKey* entry = findActionKey(LISTING_ACTION_KEYS, key);
         if (entry == nullptr) continue;
-        topIndex = LISTING_PAGING.afterMove(entry->move, topIndex, capture.firstIndex, capture.lastIndex);
-        drawListingPage(capture, topIndex, annotations());
+        const int centreIndex = LISTING_PAGING.keepInSamples(topIndex) + LISTING_CENTRE_ROW;
+        switch (entry->action) {
+            case ViewAction::SetMarker: mark = centreIndex; break;
+            case ViewAction::ClearMarker: mark.reset(); break;
+            case ViewAction::FindNext:
+                if (!lastSearchRequest()) continue;
+                if (const std::optional<std::int16_t> next = findNextMatch(capture, found != NONE_FOUND ? found : centreIndex)) {
+                    topIndex = LISTING_PAGING.forResult(*next, capture.firstIndex, capture.lastIndex);
+                    found = *next;
+                } else {
+                    clearScreen();
+                    showNotFound();
+                }
+                break;
+            default: continue;
+        }
+        drawListingPage(capture, topIndex, mark, annotations());
     }
 }
 

@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/annotation.h"
 #include "model/capture.h"
 #include "views/paging.h"
 #include "views/protocol_decoding.h"
+#include "views/view_action_keys.h"
 
 namespace zap {
 
@@ -27,16 +29,28 @@ inline constexpr std::array<ViewKey, 5> LISTING_KEYS{{
     {scanCodeOf(KEY_PGDN), ViewMove::PageDown},
 }};
 
-// Where a row's annotations start, and how far they may reach.
-inline constexpr int LISTING_ANNOTATION_COLUMN = 50;
-inline constexpr int LISTING_ANNOTATION_WIDTH = 80 - LISTING_ANNOTATION_COLUMN;
+// The listing's measuring keys, as in the timing view.
+inline constexpr std::array<ActionKey, 4> LISTING_ACTION_KEYS{{
+    {KeyMatch::Letter, 'M', ViewAction::SetMarker},
+    {KeyMatch::Word, KEY_BACKSPACE, ViewAction::ClearMarker},
+    {KeyMatch::ScanCode, KEY_DELETE, ViewAction::ClearMarker},
+    {KeyMatch::Letter, 'N', ViewAction::FindNext},
+}};
+
+// With a mark, each row also shows its time from the marked sample, in ms.
+inline constexpr const char* MARK_HEADING = "FROM MARK";
+inline constexpr const char* MARK_TIME_FORMAT = "   %+11.3f";
 
 // The texts of the annotations that start at index, top row first, each as
-// long as the room left allows; empty when none starts there.
-std::string listingAnnotationText(const Annotations& annotations, int index);
+// long as the room left allows (at most width characters in all); empty
+// when none starts there.
+std::string listingAnnotationText(const Annotations& annotations, int index, int width);
 
-// With annotations, each row that starts one carries its text on the right.
-void drawListingPage(const Capture& capture, std::int16_t topIndex, const Annotations* annotations = nullptr);
+void drawListingPage(const Capture& capture, std::int16_t topIndex);
+// With annotations, each row that starts one carries its texts on the right,
+// after the time from the mark when there is one.
+void drawListingPage(const Capture& capture, std::int16_t topIndex, std::optional<int> markIndex,
+                     const Annotations* annotations = nullptr);
 // With decoding, D opens the decoder line and A searches the annotations.
 void showStateListing(const Capture& capture, ProtocolDecoding* decoding = nullptr);
 

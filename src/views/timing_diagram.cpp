@@ -7,7 +7,9 @@
 #include "views/annotation_band.h"
 #include "views/annotation_search.h"
 #include "views/pattern_search.h"
+#include "views/timing_view_state.h"
 #include "views/timing_window.h"
+#include "views/view_action_keys.h"
 
 namespace zap {
 
@@ -35,10 +37,8 @@ public:
     TimingView(const Capture& capture, ProtocolDecoding* decoding) : capture_(capture), decoding_(decoding) {}
 
     void open() {
-        leftIndex_ = TIMING_PAGING.opening(capture_.firstIndex);
-        cursorIndex_ = keepCursorInWindow(TRIGGER_INDEX, leftIndex_);
-        drawWindow();
-        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
+        state_ = openingViewState(capture_, TRACE_COLUMNS);
+        drawPicture(state_);
     }
 
     // False when the view has ended.
@@ -50,92 +50,119 @@ public:
         if (decoding_ != nullptr)
             if (const std::optional<bool> open = handleDecodingKey(key)) return *open;
         if ((characterOf(key) & 0xDF) == 'S') return search();
-        const ViewKey* entry = findViewKey(TIMING_KEYS, key);
-        if (entry == nullptr) return true;
-        switch (entry->move) {
-            case ViewMove::CursorLeft:
-                if (cursorIndex_ > leftIndex_) stepCursor(-1);
-                break;
-            case ViewMove::CursorRight:
-                if (cursorIndex_ < leftIndex_ + WINDOW_POSITIONS - 1) stepCursor(+1);
-                break;
-            default:
-                moveWindow(TIMING_PAGING.afterMove(entry->move, leftIndex_, capture_.firstIndex, capture_.lastIndex));
-                break;
+        if (const ViewKey* entry = findViewKey(TIMING_KEYS, key)) {
+            TimingViewState next = state_;
+            applyViewMove(next, entry->move, capture_, TRACE_COLUMNS);
+            show(next);
+            return true;
         }
+        if (const ActionKey* entry = findActionKey(TIMING_ACTION_KEYS, key)) return act(entry->action);
         return true;
     }
 
 private:
-    void moveWindow(std::int16_t leftIndex) {
-        leftIndex_ = leftIndex;
-        drawWindow();
-        cursorIndex_ = keepCursorInWindow(cursorIndex_, leftIndex_);
-        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
+    bool act(ViewAction action) {
+        TimingViewState next = state_;
+        switch (action) {
+            case ViewAction::ZoomIn: zoomTo(next, next.zoom - 1, TRACE_COLUMNS); break;
+            case ViewAction::ZoomOut: zoomTo(next, next.zoom + 1, TRACE_COLUMNS); break;
+            case ViewAction::SetMarker: next.marker = next.cursorIndex; break;
+            case ViewAction::ClearMarker: next.marker.reset(); break;
+            case ViewAction::PreviousChange: jumpToChange(next, false, capture_, TRACE_COLUMNS); break;
+            case ViewAction::NextChange: jumpToChange(next, true, capture_, TRACE_COLUMNS); break;
+            case ViewAction::FindNext: return findNext();
+            default: {
+                // The selected channel's digit again puts the plain picture back.
+                const std::optional<int> channel = selectedChannelOf(action);
+                next.channel = next.channel == channel ? std::nullopt : channel;
+                break;
+            }
+        }
+        show(next);
+        return true;
     }
 
-    void stepCursor(int step) {
-        drawTimingCursor(capture_, leftIndex_, cursorIndex_, false);
-        cursorIndex_ = static_cast<std::int16_t>(cursorIndex_ + step);
-        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
+    // A cursor step rewrites the cursor and the rows alone; anything else
+    // draws the picture again.
+    void show(const TimingViewState& next) {
+        TimingViewState stepped = state_;
+        stepped.cursorIndex = next.cursorIndex;
+        if (next == stepped) {
+            if (next.cursorIndex == state_.cursorIndex) return;
+            toggleTimingCursor(state_);
+            toggleTimingCursor(next);
+            writeTimingRows(capture_, next);
+        } else {
+            drawPicture(next);
+        }
+        state_ = next;
     }
 
-    bool search() {
-        closegraph();
-        const std::int16_t result = searchSamples(capture_, cursorIndex_);
+    // Graphics closes for the text screen and opens again; false when it cannot.
+    bool reopenGraphics() {
         if (const int code = openGraphics(); code != 0) {
             showGraphicsError(code);
             return false;
         }
-        leftIndex_ = TIMING_PAGING.forResult(result, capture_.firstIndex, capture_.lastIndex);
-        cursorIndex_ = keepCursorInWindow(result, leftIndex_);
-        drawWindow();
-        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
         return true;
     }
 
-    void drawWindow() {
-        drawTimingWindow(capture_, leftIndex_);
-        if (decoding_ != nullptr) drawAnnotationBand(decoding_->annotations(capture_), leftIndex_);
+    bool search() {
+        closegraph();
+        const std::int16_t result = searchSamples(capture_, state_.cursorIndex);
+        if (!reopenGraphics()) return false;
+        placeSearchResult(state_, result, capture_, TRACE_COLUMNS);
+        drawPicture(state_);
+        return true;
     }
 
-    // Whether the view stays open after D, A, > or <; nullopt for other keys.
+    bool findNext() {
+        if (!lastSearchRequest()) return true;
+        if (const std::optional<std::int16_t> found = findNextMatch(capture_, state_.cursorIndex)) {
+            TimingViewState next = state_;
+            placeSearchResult(next, *found, capture_, TRACE_COLUMNS);
+            show(next);
+            return true;
+        }
+        closegraph();
+        clearScreen();
+        showNotFound();
+        if (!reopenGraphics()) return false;
+        drawPicture(state_);
+        return true;
+    }
+
+    void drawPicture(const TimingViewState& state) {
+        drawTimingPicture(capture_, state, decoding_ != nullptr ? &decoding_->annotations(capture_) : nullptr);
+    }
+
+    // D, A, > and <: whether the view stays open; nullopt for other keys.
     std::optional<bool> handleDecodingKey(KeyWord key) {
-        const int character = characterOf(key);
+        const unsigned character = characterOf(key);
         if ((character & 0xDF) == 'D' || (character & 0xDF) == 'A') {
             closegraph();
-            std::int16_t result = cursorIndex_;
+            const std::int16_t from = state_.cursorIndex;
+            std::int16_t result = from;
             if ((character & 0xDF) == 'D') decoding_->editSetting(capture_);
-            else result = searchAnnotations(decoding_->annotations(capture_), cursorIndex_);
-            if (const int code = openGraphics(); code != 0) {
-                showGraphicsError(code);
-                return false;
-            }
-            if (result != cursorIndex_) leftIndex_ = TIMING_PAGING.forResult(result, capture_.firstIndex, capture_.lastIndex);
-            cursorIndex_ = keepCursorInWindow(result, leftIndex_);
-            drawWindow();
-            drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
+            else result = searchAnnotations(decoding_->annotations(capture_), from);
+            if (!reopenGraphics()) return false;
+            if (result != from) placeSearchResult(state_, result, capture_, TRACE_COLUMNS);
+            drawPicture(state_);
             return true;
         }
         if (character != '>' && character != '<') return std::nullopt;
-        const std::optional<int> next = stepToAnnotation(decoding_->annotations(capture_), 0, cursorIndex_,
-                                                         character == '>' ? AnnotationStep::Next : AnnotationStep::Previous);
-        if (!next) return true;
-        if (*next >= leftIndex_ && *next < leftIndex_ + WINDOW_POSITIONS) {
-            stepCursor(*next - cursorIndex_);
-            return true;
-        }
-        leftIndex_ = TIMING_PAGING.forResult(*next, capture_.firstIndex, capture_.lastIndex);
-        cursorIndex_ = keepCursorInWindow(*next, leftIndex_);
-        drawWindow();
-        drawTimingCursor(capture_, leftIndex_, cursorIndex_, true);
+        const std::optional<int> start = stepToAnnotation(decoding_->annotations(capture_), 0, state_.cursorIndex,
+                                                          character == '>' ? AnnotationStep::Next : AnnotationStep::Previous);
+        if (!start) return true;
+        TimingViewState next = state_;
+        moveCursorTo(next, *start, capture_, TRACE_COLUMNS);
+        show(next);
         return true;
     }
 
     const Capture& capture_;
     ProtocolDecoding* decoding_;
-    std::int16_t leftIndex_ = 0;
-    std::int16_t cursorIndex_ = 0;
+    TimingViewState state_;
 };
 
 }  // namespace

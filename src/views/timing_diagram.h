@@ -7,6 +7,7 @@
 #include "views/paging.h"
 #include "views/protocol_decoding.h"
 #include "views/timing_window.h"
+#include "views/view_action_keys.h"
 
 namespace zap {
 
@@ -19,6 +20,25 @@ inline constexpr std::array<ViewKey, 7> TIMING_KEYS{{
     {scanCodeOf(KEY_RIGHT), ViewMove::CursorRight},
     {scanCodeOf(KEY_END), ViewMove::End},
     {scanCodeOf(KEY_PGDN), ViewMove::PageDown},
+}};
+
+// The measuring keys, on characters the paging keys leave free. The digits
+// are the main keyboard's alone: the keypad's keep their paging actions.
+inline constexpr std::array<ActionKey, 14> TIMING_ACTION_KEYS{{
+    {KeyMatch::Character, '-', ViewAction::ZoomOut},
+    {KeyMatch::Character, '+', ViewAction::ZoomIn},
+    {KeyMatch::Character, '=', ViewAction::ZoomIn},
+    {KeyMatch::Letter, 'M', ViewAction::SetMarker},
+    {KeyMatch::Word, KEY_BACKSPACE, ViewAction::ClearMarker},
+    {KeyMatch::ScanCode, KEY_DELETE, ViewAction::ClearMarker},
+    {KeyMatch::MainKeyboard, '0', ViewAction::SelectChannel0},
+    {KeyMatch::MainKeyboard, '1', ViewAction::SelectChannel1},
+    {KeyMatch::MainKeyboard, '2', ViewAction::SelectChannel2},
+    {KeyMatch::MainKeyboard, '3', ViewAction::SelectChannel3},
+    {KeyMatch::MainKeyboard, '4', ViewAction::SelectChannel4},
+    {KeyMatch::Character, '[', ViewAction::PreviousChange},
+    {KeyMatch::Character, ']', ViewAction::NextChange},
+    {KeyMatch::Letter, 'N', ViewAction::FindNext},
 }};
 
 // The waveform view: opens graphics, runs until Esc, closes graphics. With

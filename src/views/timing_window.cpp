@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "platform/graphics/graphics.h"
+#include "views/annotation_band.h"
+#include "views/measurement_text.h"
 #include "views/sample_row.h"
 
 namespace zap {
@@ -18,56 +21,138 @@ void writeCentredText(int y, const char* text) {
     outtextxy(SCREEN_CENTRE_X - halfWidth, y, text);
 }
 
+// Rows of changing length clear their whole band first.
+void writeRow(int y, const char* text) {
+    bar(0, y, GRAPHICS_WIDTH - 1, y + textheight(text));
+    outtextxy(ROW_X, y, text);
+}
+
+// The lowest line of the cursor and the marker: above the rows the state shows.
+int overlayBottomY(const TimingViewState& state) {
+    if (state.marker) return MARKER_ROW_Y - 1;
+    if (state.channel) return MEASUREMENT_ROW_Y - 1;
+    return CURSOR_BOTTOM_Y;
+}
+
+// The x of a sample in the window, or nothing when it lies outside.
+std::optional<int> sampleX(const TimingViewState& state, int index) {
+    const Paging paging = timingPagingOf(state, TRACE_COLUMNS);
+    if (index < state.leftIndex || index > state.leftIndex + paging.positions - 1) return std::nullopt;
+    return TRACE_LEFT_X + columnOfSample(index, state.leftIndex, state.zoom);
+}
+
+TimingViewState keptInSamples(TimingViewState state) {
+    keepViewInSamples(state, TRACE_COLUMNS);
+    return state;
+}
+
+TimingViewState openingLevelState(std::int16_t leftIndex, std::int16_t cursorIndex) {
+    TimingViewState state;
+    state.leftIndex = leftIndex;
+    state.cursorIndex = cursorIndex;
+    return keptInSamples(state);
+}
+
 }  // namespace
 
 std::size_t traceSegments(std::span<const std::uint16_t, RING_SIZE> samples, int leftIndex, int endIndex, int channel,
                           TraceSegments& segments) {
-    const int first = std::max(leftIndex, 0);
-    const int end = std::min({endIndex, leftIndex + WINDOW_POSITIONS, RING_SIZE});
-    const unsigned mask = 1u << channel;
-    auto bit = [&](int i) { return (samples[static_cast<std::size_t>(i)] & mask) != 0; };
-    std::size_t count = 0;
-    for (int k = first; k < end;) {
-        const bool v = bit(k);
-        int j = k + 1;
-        while (j < end && bit(j) == v) ++j;
-        segments[count++] = TraceSegment{positionX(k, leftIndex), positionX(j, leftIndex) - 1, traceY(channel, v)};
-        k = j;
-    }
-    return count;
+    std::vector<ColumnRun> runs;
+    foldTrace(samples, leftIndex, std::min(endIndex, leftIndex + WINDOW_POSITIONS), channel, OPENING_ZOOM, runs);
+    for (std::size_t n = 0; n < runs.size(); ++n)
+        segments[n] = TraceSegment{TRACE_LEFT_X + runs[n].firstColumn, TRACE_LEFT_X + runs[n].lastColumn,
+                                   traceY(channel, runs[n].level == ColumnLevel::High)};
+    return runs.size();
 }
 
 void drawTimingWindow(const Capture& capture, std::int16_t leftIndex) {
-    const int left = TIMING_PAGING.keepInSamples(leftIndex);
-    setwritemode(0);
-    cleardevice();
-    setfillstyle(0, 0);
-    writeCentredText(TITLE_Y, TIMING_TITLE);
+    drawTimingWindow(capture, openingLevelState(leftIndex, leftIndex));
+}
 
-    const int end = traceEnd(left, capture.lastIndex);
-    TraceSegments segments{};
+void drawTimingWindow(const Capture& capture, const TimingViewState& viewState) {
+    const TimingViewState state = keptInSamples(viewState);
+    const Paging paging = timingPagingOf(state, TRACE_COLUMNS);
+    setwritemode(COPY_PUT);
+    cleardevice();
+    setfillstyle(EMPTY_FILL, 0);
+    writeCentredText(TITLE_Y, TIMING_TITLE);
+    if (state.zoom != OPENING_ZOOM) {
+        const char* level = zoomLevelText(state.zoom);
+        outtextxy(GRAPHICS_WIDTH - LABEL_X - textwidth(level), TITLE_Y, level);
+    }
+
+    // The traces stop before lastIndex and before the window's last position.
+    const int end = std::min(capture.lastIndex - 1, state.leftIndex + paging.positions - 1);
+    std::vector<ColumnRun> runs;
+    runs.reserve(static_cast<std::size_t>(TRACE_COLUMNS));
     for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
         std::array<char, 12> label{};
-        std::snprintf(label.data(), label.size(), "%d", channel);
+        std::snprintf(label.data(), label.size(), state.channel == channel ? "%d>" : "%d", channel);
         outtextxy(LABEL_X, labelY(channel), label.data());
-        const std::size_t count = traceSegments(capture.samples, left, end, channel, segments);
-        for (std::size_t n = 0; n < count; ++n) line(segments[n].x1, segments[n].y, segments[n].x2, segments[n].y);
+        foldTrace(capture.samples, state.leftIndex, end, channel, state.zoom, runs);
+        const int high = traceY(channel, true);
+        const int low = traceY(channel, false);
+        for (const ColumnRun& run : runs) {
+            const int x1 = TRACE_LEFT_X + run.firstColumn;
+            const int x2 = TRACE_LEFT_X + run.lastColumn;
+            if (run.level == ColumnLevel::Both)
+                for (int x = x1; x <= x2; ++x) line(x, high, x, low);
+            else
+                line(x1, run.level == ColumnLevel::High ? high : low, x2, run.level == ColumnLevel::High ? high : low);
+        }
     }
 }
 
 void drawTimingCursor(const Capture& capture, std::int16_t leftIndex, std::int16_t cursorIndex, bool showReadout) {
-    const int left = TIMING_PAGING.keepInSamples(leftIndex);
-    const int cursor = keepCursorInWindow(cursorIndex, left);
-    const int x = positionX(cursor, left);
-    setwritemode(1);
-    line(x, CURSOR_TOP_Y, x, CURSOR_BOTTOM_Y);
+    const TimingViewState state = openingLevelState(leftIndex, cursorIndex);
+    toggleTimingCursor(state);
     if (!showReadout) return;
-
-    setwritemode(0);
-    setfillstyle(0, 0);
+    setwritemode(COPY_PUT);
+    setfillstyle(EMPTY_FILL, 0);
     std::array<char, SAMPLE_ROW_TEXT_SIZE> row{};
+    const int cursor = state.cursorIndex;
     writeCentredText(READOUT_Y,
                      sampleRowText(cursor, capture.samples[static_cast<std::size_t>(cursor)], capture.samplePeriod, row));
+}
+
+void toggleTimingCursor(const TimingViewState& viewState) {
+    const TimingViewState state = keptInSamples(viewState);
+    const std::optional<int> x = sampleX(state, state.cursorIndex);
+    if (!x) return;
+    setwritemode(XOR_PUT);
+    line(*x, CURSOR_TOP_Y, *x, overlayBottomY(state));
+}
+
+void toggleTimingMarker(const TimingViewState& viewState) {
+    const TimingViewState state = keptInSamples(viewState);
+    if (!state.marker) return;
+    const std::optional<int> x = sampleX(state, *state.marker);
+    if (!x) return;
+    // Every other pixel, on the even lines between the traces' odd ones.
+    setwritemode(XOR_PUT);
+    for (int y = CURSOR_TOP_Y; y <= overlayBottomY(state); y += 2) line(*x, y, *x, y);
+}
+
+void writeTimingRows(const Capture& capture, const TimingViewState& viewState) {
+    const TimingViewState state = keptInSamples(viewState);
+    setwritemode(COPY_PUT);
+    setfillstyle(EMPTY_FILL, 0);
+    const int cursor = state.cursorIndex;
+    std::array<char, SAMPLE_ROW_TEXT_SIZE> readout{};
+    writeCentredText(READOUT_Y, sampleRowText(cursor, capture.samples[static_cast<std::size_t>(cursor)],
+                                              capture.samplePeriod, readout));
+    std::array<char, MEASUREMENT_ROW_SIZE> row{};
+    if (state.marker) writeRow(MARKER_ROW_Y, markerRowText(capture, *state.marker, cursor, row));
+    if (state.channel) writeRow(MEASUREMENT_ROW_Y, measurementRowText(capture, *state.channel, cursor, row));
+}
+
+void drawTimingPicture(const Capture& capture, const TimingViewState& viewState, const Annotations* annotations) {
+    const TimingViewState state = keptInSamples(viewState);
+    drawTimingWindow(capture, state);
+    if (annotations != nullptr) drawAnnotationBand(*annotations, state);
+    toggleTimingMarker(state);
+    toggleTimingCursor(state);
+    writeTimingRows(capture, state);
 }
 
 }  // namespace zap

@@ -71,7 +71,8 @@ TEST_F(AnalyzerDecodingTest, DInTheListingSetsDecodersAndTheRowsShowTheirAnnotat
     ASSERT_GT(data, 0);
     EXPECT_NEAR(data, SERIAL_START + SERIAL_SAMPLES_PER_BIT, 2);
     const std::string dataRow = row(rowOf(data));
-    EXPECT_EQ(dataRow.substr(LISTING_ANNOTATION_COLUMN - 1), "0 48") << screenText();  // the first bit and the byte
+    // After the 47 characters of the row and two spaces: the first bit and the byte.
+    EXPECT_EQ(dataRow.substr(49), "0 48") << screenText();
     EXPECT_EQ(row(rowOf(data) - 1).size(), 47u) << screenText();
 }
 

@@ -143,9 +143,11 @@ TEST_F(AnnotationsExportTest, ThePictureShowsTheAnnotationRowsUnderTheTraces) {
     };
     const Capture capture = withSamplePeriod(simulatorLikeCapture());
     std::string png, error;
-    ASSERT_TRUE(makePngExport(std::nullopt, false)->write(capture, png, error)) << error;
+    WriterOptions options;
+    ASSERT_TRUE(makePngExport(options)->write(capture, png, error)) << error;
     const int plain = bandPixels();
-    ASSERT_TRUE(makePngExport(std::nullopt, false, SPI)->write(capture, png, error)) << error;
+    options.decoderSetting = SPI;
+    ASSERT_TRUE(makePngExport(options)->write(capture, png, error)) << error;
     const int annotated = bandPixels();
     // Only the cursor crosses the band without decoders.
     EXPECT_EQ(plain, ANNOTATION_ROWS_SHOWN * ANNOTATION_ROW_HEIGHT);

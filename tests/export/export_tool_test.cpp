@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +13,8 @@
 #include "export/vcd_writer.h"
 #include "model/analyzer_state.h"
 #include "files/data_file_codec.h"
+#include "platform/graphics/graphics.h"
+#include "views/timing_view_state.h"
 #include "views/timing_window.h"
 #include "files/data_file_fixture.h"
 #include "support/temp_dir.h"
@@ -193,6 +197,59 @@ TEST_F(ExportToolTest, PngIsTheTimingViewsPicture) {
         for (int x = 0; x < 640; ++x)
             for (int y = 5; y < 13; ++y) titleInk += at(x, y) == ink;
         EXPECT_GT(titleInk, 100);
+    }
+}
+
+TEST_F(ExportToolTest, PngAtAZoomLevelWithAMarkerIsWhatTheViewDraws) {
+    Capture capture;
+    const std::string bytes = testing::DataFileFixture().bytes;
+    decodeDataFile({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, capture);
+    capture = withSamplePeriod(capture);
+    const struct {
+        const char* options;
+        int zoom;
+        int left;
+        std::optional<int> marker;
+    } cases[] = {
+        {"--zoom 1:16 --marker 4000", 7, 0, 4000},
+        {"--zoom 8:1", 0, TRIGGER_INDEX - 38, std::nullopt},
+        {"--zoom 1:2 --at 100 --marker 150", 4, 100, 150},
+        {"--marker 4100", OPENING_ZOOM, 3939, 4100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const RunResult r = run(std::string("CAP.DAT --png out.png ") + c.options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::uint8_t> grey = decodeGreyPng(dir.read("out.png"));
+        ASSERT_EQ(grey.size(), 640u * 200u);
+        TimingViewState state;
+        state.zoom = c.zoom;
+        state.leftIndex = static_cast<std::int16_t>(c.left);
+        state.cursorIndex = TRIGGER_INDEX;
+        if (c.marker) state.marker = static_cast<std::int16_t>(*c.marker);
+        keepViewInSamples(state, TRACE_COLUMNS);
+        drawTimingPicture(capture, state);
+        int differing = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 640; ++x)
+                differing += (grey[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)] == 0) != graphicsPixel(x, y);
+        EXPECT_EQ(differing, 0);
+        if (c.marker) {
+            EXPECT_GT(std::count(grey.begin() + 182 * 640, grey.end(), std::uint8_t{0}), 100) << "the marker's row";
+        }
+    }
+    const struct {
+        const char* arguments;
+        const char* says;
+    } refused[] = {
+        {"CAP.DAT --png out.png --zoom 3:1", "--zoom takes a level 8:1, 4:1, 2:1, 1:1, 1:2, 1:4, 1:8 or 1:16, not '3:1'"},
+        {"CAP.DAT --png out.png --marker 8192", "--marker takes a sample index 0..8191, not '8192'"},
+        {"CAP.DAT --csv out.csv --zoom 1:2", "go with --png"},
+    };
+    for (const auto& c : refused) {
+        const RunResult r = run(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.arguments;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.arguments << "\n" << r.err;
     }
 }
 

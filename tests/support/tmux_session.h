@@ -167,7 +167,8 @@ public:
         args.insert(args.end(), keys.begin(), keys.end());
         tmux(args);
     }
-    void typeText(const std::string& text) { tmux({"send-keys", "-t", "zap", "-l", text}); }
+    // "--" so that a text starting with "-" is not taken for an option.
+    void typeText(const std::string& text) { tmux({"send-keys", "-t", "zap", "-l", "--", text}); }
 
     // The visible lines, trailing blanks trimmed.
     std::string capture() { return tmux({"capture-pane", "-p", "-t", "zap"}).output; }

@@ -9,7 +9,9 @@
 #include "views/annotation_search.h"
 #include "views/start_up_state.h"
 #include "views/state_listing.h"
+#include "views/timing_view_state.h"
 #include "views/timing_window.h"
+#include "views/timing_zoom.h"
 
 namespace zap {
 namespace {
@@ -66,7 +68,9 @@ TEST(AnnotationBand, DrawsTheTextUnderTheTraces) {
     registerbgidriver(&CGA_DRIVER_IMAGE);
     initgraph(&driver, &mode, "");
     cleardevice();
-    drawAnnotationBand(annotations, 1000);
+    TimingViewState state;
+    state.leftIndex = 1000;
+    drawAnnotationBand(annotations, state);
     const int x1 = positionX(1100, 1000);
     const int bottom = ANNOTATION_BAND_TOP_Y + ANNOTATION_ROW_HEIGHT - 6;
     EXPECT_TRUE(graphicsPixel(x1, bottom));
@@ -117,7 +121,7 @@ TEST_F(AnnotatedListingTest, RowsCarryTheAnnotationsThatStartThereAndNothingElse
     annotations.annotations = {annotation(top + 2, top + 30, 0, {"Start bit", "Start", "S"}),
                                annotation(top + 2, top + 30, 1, {"a long text that will not fit here at all", "long"}),
                                annotation(top + 5, top + 9, 0, {"5A"}), annotation(top + 40, top + 50, 0, {"later"})};
-    drawListingPage(state().capture, static_cast<std::int16_t>(top), &annotations);
+    drawListingPage(state().capture, static_cast<std::int16_t>(top), std::nullopt, &annotations);
     for (int r = 1; r <= 25; ++r) {
         const std::string row = textScreen().rowText(r);
         const int index = top + r - 2;
@@ -125,13 +129,43 @@ TEST_F(AnnotatedListingTest, RowsCarryTheAnnotationsThatStartThereAndNothingElse
         else if (index == top + 5) EXPECT_EQ(row, plain[r - 1] + "  5A") << r;
         else EXPECT_EQ(row, plain[r - 1]) << r;
     }
-    EXPECT_EQ(listingAnnotationText(annotations, top + 3), "");
+    EXPECT_EQ(listingAnnotationText(annotations, top + 3, 30), "");
     // A row's texts stop at the screen's edge.
     Annotations many;
     for (int k = 0; k < 8; ++k) many.annotations.push_back(annotation(10, 20, k, {"Frame error", "FE"}));
-    const std::string crowded = listingAnnotationText(many, 10);
-    EXPECT_LE(static_cast<int>(crowded.size()), LISTING_ANNOTATION_WIDTH - 1);
+    const std::string crowded = listingAnnotationText(many, 10, 30);
+    EXPECT_LE(crowded.size(), 30u);
     EXPECT_EQ(crowded.rfind("Frame error Frame error", 0), 0u) << crowded;
+}
+
+TEST_F(AnnotatedListingTest, WithAMarkTheAnnotationsFollowItsTime) {
+    const int top = LISTING_PAGING.opening(state().capture.firstIndex);
+    Annotations annotations;
+    annotations.annotations = {annotation(top + 2, top + 30, 0, {"Start bit", "Start", "S"})};
+    drawListingPage(state().capture, static_cast<std::int16_t>(top), top + 12);
+    const std::string marked = textScreen().rowText(4);
+    drawListingPage(state().capture, static_cast<std::int16_t>(top), top + 12, &annotations);
+    // 61 characters of row and time leave 16 after the gap: "Start bit" fits.
+    EXPECT_EQ(textScreen().rowText(4), marked + "  Start bit");
+    EXPECT_EQ(textScreen().rowText(5), std::string(textScreen().rowText(5)).substr(0, marked.size()));
+}
+
+TEST(AnnotationBand, FollowsTheZoomLevel) {
+    Annotations annotations;
+    annotations.annotations = {annotation(1100, 1180, 0, {"48"})};
+    const std::vector<AnnotationMark> opening = annotationMarks(annotations, 1000);
+    const std::vector<AnnotationMark> oneToOne = annotationMarks(annotations, 1000, ONE_TO_ONE_ZOOM);
+    const std::vector<AnnotationMark> coarsest = annotationMarks(annotations, 0, COARSEST_ZOOM);
+    ASSERT_EQ(opening.size(), 1u);
+    ASSERT_EQ(oneToOne.size(), 1u);
+    ASSERT_EQ(coarsest.size(), 1u);
+    EXPECT_EQ(opening[0].x2 - opening[0].x1 + 1, 160);
+    EXPECT_EQ(oneToOne[0].x1, TRACE_LEFT_X + 100);
+    EXPECT_EQ(oneToOne[0].x2 - oneToOne[0].x1 + 1, 80);
+    // 16 samples a column: the whole array on the picture, 5 columns for 80 samples.
+    EXPECT_EQ(coarsest[0].x1, TRACE_LEFT_X + 1100 / 16);
+    EXPECT_EQ(coarsest[0].x2 - coarsest[0].x1 + 1, 5);
+    EXPECT_EQ(coarsest[0].text, "");
 }
 
 }  // namespace

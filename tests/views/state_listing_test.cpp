@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "views/pattern_search.h"
 #include "views/start_up_state.h"
 #include "views/state_listing.h"
 
@@ -175,6 +176,59 @@ TEST_F(StateListingTest, NarrowEmptyAndWildRangesStayInsideTheArray) {
             expectWholePageInSamples();
         }
     }
+}
+
+TEST_F(StateListingTest, AMarkAddsEachRowsTimeFromTheMarkedSample) {
+    run({keyWordForChar('m')});
+    EXPECT_EQ(row(1), "CLOCK      TIME      DATA                           FROM MARK");
+    EXPECT_EQ(row(2), "  -12     -2.013     0019   0000 0000 0001 1001        -2.013");
+    EXPECT_EQ(row(14), "   +0     +0.000     001f   0000 0000 0001 1111        +0.000");
+    EXPECT_EQ(row(25), "  +11     +1.845     0004   0000 0000 0000 0100        +1.845");
+    // The mark stays on its sample while the page moves, and M moves it.
+    run({keyWordForChar('M'), KEY_PGDN});
+    EXPECT_EQ(row(2), "   +8     +1.342     0003   0000 0000 0000 0011        +1.342");
+    run({KEY_PGDN, keyWordForChar('M'), KEY_PGUP});
+    EXPECT_EQ(row(14), "   +0     +0.000     001f   0000 0000 0001 1111        -3.354");
+}
+
+TEST_F(StateListingTest, WithoutAMarkThePageIsAsBefore) {
+    run({});
+    std::vector<std::string> plain;
+    for (int r = 1; r <= 25; ++r) plain.push_back(row(r));
+    for (const KeyWord remove : {KEY_BACKSPACE, KEY_DELETE, KeyWord{0x532E}}) {
+        run({keyWordForChar('M'), remove});
+        for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), plain[static_cast<std::size_t>(r - 1)]) << r;
+    }
+}
+
+TEST_F(StateListingTest, NRepeatsTheLastSearchFromPastTheThirteenthRow) {
+    forgetLastSearchForTests();
+    std::vector<KeyWord> search = {keyWordForChar('s')};
+    for (char c : std::string("0000000000010000")) search.push_back(keyWordForChar(static_cast<unsigned char>(c)));
+    search.push_back(KEY_ENTER);
+    search.push_back(keyWordForChar('f'));
+    // N before any search does nothing.
+    run({keyWordForChar('n')});
+    EXPECT_EQ(topIndex(), 4082);
+    // Exact 0x10 samples sit at 64k + 32 and 64k + 33.
+    std::vector<KeyWord> keys = search;
+    keys.push_back(keyWordForChar('n'));
+    run(keys);
+    EXPECT_EQ(topIndex(), 4129 - 12);
+    keys.push_back(keyWordForChar('N'));
+    run(keys);
+    EXPECT_EQ(topIndex(), 4192 - 12);
+    // Near the end the matches 4128 and 4129 are not on the 13th row; N
+    // goes on from the last one and then says NOT FOUND, takes a key and
+    // shows the same page.
+    setRange(1, 4140);
+    run({keyWordForChar('n'), keyWordForChar('n')});
+    EXPECT_EQ(topIndex(), 4140 - 24);
+    run({keyWordForChar('n'), keyWordForChar('n'), keyWordForChar('n')}, false);
+    EXPECT_EQ(textScreen().rowText(2), "NOT FOUND - press any key");
+    run({keyWordForChar('n'), keyWordForChar('n'), keyWordForChar('n'), keyWordForChar(' ')});
+    EXPECT_EQ(topIndex(), 4140 - 24);
+    forgetLastSearchForTests();
 }
 
 TEST(ListingPages, EveryMoveKeepsThePageInsideTheArray) {
