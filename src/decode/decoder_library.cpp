@@ -268,9 +268,10 @@ DecodeResult failed(std::string message) {
 // Python cannot be started again once shut down, so the interpreter stays
 // until the process ends, and LeakSanitizer reports what it and the
 // decoder library (which frees some of its sessions' names only at its own
-// exit) still hold. Only allocations made inside those two are left out,
-// never ours; the full unwinder is what puts a leak down to the library
-// that made it (their code has no frame pointers).
+// exit) still hold. Left out are allocations with those two on the stack;
+// ours outside their calls are all still reported, and the collector and
+// session that our callback fills are owned here. The full unwinder is what
+// finds the libraries on the stack (their code has no frame pointers).
 extern "C" const char* __lsan_default_suppressions() { return "leak:libpython3\nleak:libsigrokdecode.so\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
