@@ -1,6 +1,12 @@
 // How closely the timer thread keeps its schedule: lateness of every
-// delivery against t0 + n x period, late deliveries, achieved rate and CPU,
-// at the counts the capture uses; and the cost of one raiseInterrupt.
+// delivery against t0 + n x period, late deliveries and CPU at the counts the
+// capture uses; and the cost of one raiseInterrupt.
+// No timer thread can be more punctual than the machine lets a thread run,
+// so the same schedule is kept for as long by a thread that does nothing but
+// read the clock and "deliver" at zero cost: its late deliveries and
+// lateness are the floor our figures are set against. Its gaps longer than
+// one period are counted too. The two take turns a second at a time, so a
+// change in the machine's load falls on both alike.
 // Prints figures; never fails on them.
 #include <sys/resource.h>
 
@@ -12,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pc/interval_timer.h"
 #include "platform/pc/pc.h"
 
 namespace {
@@ -44,34 +51,99 @@ double processCpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-double percentileMicroseconds(const std::vector<std::int64_t>& sorted, double fraction) {
-    if (sorted.empty()) return 0.0;
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1));
-    return static_cast<double>(sorted[index]) / 1000.0;
+struct Lateness {
+    double p50 = 0;
+    double p99 = 0;
+    double p999 = 0;
+    double max = 0;
+};
+
+Lateness latenessMicroseconds(std::vector<std::int64_t> values) {
+    if (values.empty()) return {};
+    std::sort(values.begin(), values.end());
+    auto at = [&](double fraction) {
+        return static_cast<double>(values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))]) /
+               1000.0;
+    };
+    return {at(0.50), at(0.99), at(0.999), static_cast<double>(values.back()) / 1000.0};
 }
 
-void measureCount(std::uint16_t count, double seconds) {
+struct Floor {
+    std::uint32_t late = 0;
+    std::uint64_t gapsOverPeriod = 0;
+    std::vector<std::int64_t> delays;
+};
+
+void measureFloor(std::uint16_t count, double seconds, Floor& floor) {
+    const std::uint32_t clocks = count == 0 ? 65536 : count;
+    const std::int64_t period = zap::timerPeriodNanoseconds(count);
+    std::vector<std::int64_t>& delays = floor.delays;
+    std::thread spinner([&] {
+        const std::int64_t t0 = zap::monotonicNanoseconds();
+        const std::int64_t end = t0 + static_cast<std::int64_t>(seconds * 1e9);
+        std::uint64_t n = 1;
+        std::int64_t deadline = zap::timerDeadline(t0, clocks, n);
+        std::int64_t last = t0;
+        while (last < end) {
+            const std::int64_t now = zap::monotonicNanoseconds();
+            if (now - last > period) ++floor.gapsOverPeriod;
+            last = now;
+            while (deadline <= now) {
+                if (now - deadline > period) ++floor.late;
+                if (delays.size() < MAX_RECORDED) delays.push_back(now - deadline);
+                deadline = zap::timerDeadline(t0, clocks, ++n);
+            }
+        }
+    });
+    spinner.join();
+}
+
+struct Ours {
+    std::uint32_t late = 0;
+    double cpuSeconds = 0;
+    double seconds = 0;
+    const char* policy = "";
+};
+
+void measureOurs(std::uint16_t count, double seconds, Ours& ours) {
     const zap::InterruptHandler saved = zap::getVector(zap::TIMER_VECTOR);
-    recorded.store(0);
     zap::setVector(zap::TIMER_VECTOR, measuringHandler);
     const double cpuBefore = processCpuSeconds();
     const std::int64_t start = zap::monotonicNanoseconds();
     zap::setTimerCount(count);
+    ours.policy = zap::samplerPolicyText();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const std::uint32_t late = zap::lateTimerDeliveries();
+    ours.late += zap::lateTimerDeliveries();
     zap::restoreTickRate();
-    const std::int64_t elapsed = zap::monotonicNanoseconds() - start;
+    ours.seconds += static_cast<double>(zap::monotonicNanoseconds() - start) / 1e9;
     zap::setVector(zap::TIMER_VECTOR, saved);
-    const double cpu = processCpuSeconds() - cpuBefore;
+    ours.cpuSeconds += processCpuSeconds() - cpuBefore;
+}
 
-    std::vector<std::int64_t> sorted(lateness.begin(), lateness.begin() + static_cast<std::ptrdiff_t>(recorded.load()));
-    std::sort(sorted.begin(), sorted.end());
-    const double rate = static_cast<double>(sorted.size()) / (static_cast<double>(elapsed) / 1e9);
-    std::printf("%5u %9.3f %8.2f %8.2f %8.2f %9.2f %8u %7.3f%% %9.1f %6.1f%%\n", count, zap::TIMER_INPUT_HZ / count / 1000.0,
-                percentileMicroseconds(sorted, 0.50), percentileMicroseconds(sorted, 0.99),
-                percentileMicroseconds(sorted, 0.999), sorted.empty() ? 0.0 : static_cast<double>(sorted.back()) / 1000.0,
-                late, sorted.empty() ? 0.0 : 100.0 * late / static_cast<double>(sorted.size()), rate,
-                100.0 * cpu / (static_cast<double>(elapsed) / 1e9));
+void measureCount(std::uint16_t count, double seconds) {
+    Floor floor;
+    floor.delays.reserve(MAX_RECORDED);
+    Ours ours;
+    recorded.store(0);
+    for (double left = seconds; left > 0; left -= 1.0) {
+        measureFloor(count, std::min(left, 1.0), floor);
+        measureOurs(count, std::min(left, 1.0), ours);
+    }
+    const std::uint32_t late = ours.late;
+    const Lateness floorLateness = latenessMicroseconds(std::move(floor.delays));
+    const Lateness oursLateness =
+        latenessMicroseconds({lateness.begin(), lateness.begin() + static_cast<std::ptrdiff_t>(recorded.load())});
+
+    char ratio[16] = "-";
+    if (floor.late != 0) {
+        std::snprintf(ratio, sizeof ratio, "%.2fx", static_cast<double>(late) / floor.late);
+    } else if (late != 0) {
+        std::snprintf(ratio, sizeof ratio, "inf");
+    }
+    std::printf("%5u %7.3f | %6.2f %7.2f %7.2f %8.2f %6u | %6u %6lu %7.2f %7.2f %8.2f | %6s | %5.1f%%  %s\n", count,
+                zap::TIMER_INPUT_HZ / count / 1000.0, oursLateness.p50, oursLateness.p99, oursLateness.p999,
+                oursLateness.max, late, floor.late, static_cast<unsigned long>(floor.gapsOverPeriod), floorLateness.p99,
+                floorLateness.p999, floorLateness.max, ratio, 100.0 * ours.cpuSeconds / ours.seconds, ours.policy);
 }
 
 void measureIdle(double seconds) {
@@ -80,8 +152,9 @@ void measureIdle(double seconds) {
     const std::uint32_t ticksBefore = zap::readTickCount();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double wall = static_cast<double>(zap::monotonicNanoseconds() - start) / 1e9;
-    std::printf("BIOS tick rate (count 65536): %.2f ticks/s, CPU %.2f%% of a core\n",
-                (zap::readTickCount() - ticksBefore) / wall, 100.0 * (processCpuSeconds() - cpuBefore) / wall);
+    std::printf("BIOS tick rate (count 65536): %.2f ticks/s, CPU %.2f%% of a core, sampler %s\n",
+                (zap::readTickCount() - ticksBefore) / wall, 100.0 * (processCpuSeconds() - cpuBefore) / wall,
+                zap::samplerPolicyText());
 }
 
 void measureRaiseInterrupt() {
@@ -98,19 +171,26 @@ void measureRaiseInterrupt() {
     zap::setVector(zap::CALIBRATION_VECTOR, saved);
     std::printf("raiseInterrupt of a handler reading the simulator: %.1f ns (the handler called directly: %.1f ns)\n",
                 raised, direct);
-    std::printf("  = %.3f timer counts at 1,192,500 Hz\n", raised * 1e-9 * 1192500.0);
+    std::printf("  = %.3f timer counts\n", raised * 1e-9 * zap::TIMER_INPUT_HZ);
 }
 
 }  // namespace
 
+// Arguments: seconds per count (5), then the counts (3200 200 60 20 12).
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+    std::vector<std::uint16_t> counts;
+    for (int i = 2; i < argc; ++i) counts.push_back(static_cast<std::uint16_t>(std::atoi(argv[i])));
+    if (counts.empty()) counts = {3200, 200, 60, 20, 12};
     std::printf("%s\n", zap::describeInput(zap::LPT1_STATUS_ADDRESS).c_str());
     zap::startPc();
     measureIdle(1.0);
-    std::printf("%5s %9s %8s %8s %8s %9s %8s %8s %9s %7s\n", "count", "kHz", "p50 us", "p99 us", "p99.9us", "max us",
-                "late", "late%", "rate Hz", "CPU");
-    for (const std::uint16_t count : {200, 20, 12}) measureCount(count, seconds);
+    std::printf("%5s %7s | %-45s | %-45s | %6s | %6s\n", "", "", "our deliveries", "floor: a spinning deliverer",
+                "late", "");
+    std::printf("%5s %7s | %6s %7s %7s %8s %6s | %6s %6s %7s %7s %8s | %6s | %6s  %s\n", "count", "kHz", "p50us",
+                "p99us", "p99.9us", "max us", "late", "late", "gaps", "p99us", "p99.9us", "max us", "ratio", "CPU",
+                "policy");
+    for (const std::uint16_t count : counts) measureCount(count, seconds);
     measureRaiseInterrupt();
     zap::stopPc();
     return 0;

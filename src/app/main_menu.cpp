@@ -76,6 +76,7 @@ void showInfoScreen() {
     printFormatted("\t\t\tsettings: ZOZUZADA.CFG in this directory\n");
     printFormatted("\n");
     printFormatted("\t\t\tF10 on the main menu quits\n");
+    printFormatted("\n\t\t\tsampler: %s\n", samplerPolicyText());
     getChar();
 }
 

@@ -6,6 +6,7 @@
 #include "model/configuration_file.h"
 #include "app/main_menu.h"
 #include "platform/console/console.h"
+#include "platform/pc/pc.h"
 #include "support/fresh_state.h"
 #include "support/temp_dir.h"
 
@@ -121,6 +122,8 @@ TEST_F(MainMenuTest, InfoScreenWaitsForOneKey) {
     EXPECT_NE(row(8), "");
     EXPECT_EQ(row(9), "");
     EXPECT_NE(row(10), "");
+    EXPECT_EQ(row(11), "");
+    EXPECT_EQ(row(12), tabbed(std::string("sampler: ") + samplerPolicyText()));
     console.keys({KEY_LEFT, KEY_F10});
     EXPECT_EQ(runMenuLoop(MenuActions{}), 0);
     EXPECT_EQ(row(2), tabbed("ZAP LOGIC ANALYZER Rev 1.0"));

@@ -1,24 +1,25 @@
 #include "platform/pc/interval_timer.h"
 
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <time.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
 #include "platform/pc/interrupt_controller.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/sampler_policy.h"
+#include "platform/pc/spin_margin.h"
 
 namespace zap {
 
 namespace {
 
-// Waking from a sleep takes a few microseconds even with a timer slack of
-// 1 ns; the thread wakes this much early and spins the rest of the way.
-constexpr std::int64_t SPIN_MARGIN_NS = 20'000;
 // Periods up to this are spun throughout: a sleep would cost more than it saves.
 constexpr std::int64_t SPIN_ONLY_PERIOD_NS = 50'000;
 // A thread held off this long (a suspend, a stalled machine) starts a new
@@ -34,6 +35,8 @@ std::atomic<std::uint64_t> scheduleGeneration{0};
 std::atomic<bool> stopping{false};
 std::atomic<std::uint32_t> lateDeliveries{0};
 std::atomic<std::int64_t> deliveryDeadline{0};
+// Whether the process may run the thread real-time; known once it started.
+std::atomic<bool> realTimeGranted{false};
 
 std::mutex lifecycleMutex;
 std::thread timerThread;
@@ -68,13 +71,17 @@ bool scheduleStillValid(std::uint64_t generation) {
            scheduleGeneration.load(std::memory_order_acquire) == generation;
 }
 
+bool sleepsBetweenDeliveries(std::int64_t period) { return period > SPIN_ONLY_PERIOD_NS; }
+
 // Sleeps (when the period allows) and spins until the deadline; false when
 // the schedule changed or the thread is stopping meanwhile.
-bool waitUntil(std::int64_t deadline, std::int64_t period, std::uint64_t generation) {
-    if (period > SPIN_ONLY_PERIOD_NS && deadline - monotonicNanoseconds() > SPIN_MARGIN_NS) {
+bool waitUntil(std::int64_t deadline, std::int64_t period, std::uint64_t generation, SpinMargin& spinMargin) {
+    const std::int64_t wake = deadline - spinMargin.forPeriod(period);
+    if (sleepsBetweenDeliveries(period) && monotonicNanoseconds() < wake) {
         std::unique_lock lock(scheduleMutex);
-        scheduleChanged.wait_until(lock, steadyTimeAt(deadline - SPIN_MARGIN_NS),
-                                   [&] { return !scheduleStillValid(generation); });
+        const bool changed =
+            scheduleChanged.wait_until(lock, steadyTimeAt(wake), [&] { return !scheduleStillValid(generation); });
+        if (!changed) spinMargin.observeWake(monotonicNanoseconds() - wake);
     }
     while (monotonicNanoseconds() < deadline) {
         if (!scheduleStillValid(generation)) return false;
@@ -95,9 +102,20 @@ bool waitForEndOfInterrupt(std::uint64_t generation) {
     return true;
 }
 
-void runTimerThread() {
-    // The default 50 us slack would make every wake-up that much late.
+bool runsRealTime(std::int64_t period) {
+    return realTimeGranted.load(std::memory_order_acquire) && sleepsBetweenDeliveries(period);
+}
+
+void runTimerThread(std::promise<void> policyKnown) {
+    // The default 50 us slack would make every wake-up of a normal thread that
+    // much late (a real-time thread has none).
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    pthread_setname_np(pthread_self(), "zap-timer");
+    // The first schedule is the BIOS tick's, a sleeping one.
+    bool realTime = enterRealTimePolicy();
+    realTimeGranted.store(realTime, std::memory_order_release);
+    policyKnown.set_value();
+    SpinMargin spinMargin;
     std::uint64_t generation = 0;
     std::uint32_t clocks = BIOS_CLOCKS;
     std::int64_t t0 = 0;
@@ -112,10 +130,16 @@ void runTimerThread() {
             t0 = monotonicNanoseconds();
             delivered = 0;
             haveSchedule = true;
+            const bool wanted = runsRealTime(timerPeriodNanoseconds(static_cast<std::uint16_t>(clocks & 0xFFFF)));
+            if (wanted && !realTime) realTime = enterRealTimePolicy();
+            if (!wanted && realTime) {
+                enterNormalPolicy();
+                realTime = false;
+            }
         }
         const std::int64_t period = timerPeriodNanoseconds(static_cast<std::uint16_t>(clocks & 0xFFFF));
         std::int64_t deadline = timerDeadline(t0, clocks, delivered + 1);
-        if (!waitUntil(deadline, period, generation)) continue;
+        if (!waitUntil(deadline, period, generation, spinMargin)) continue;
         if (!waitForEndOfInterrupt(generation)) continue;
 
         const std::int64_t now = monotonicNanoseconds();
@@ -171,11 +195,18 @@ std::int64_t currentTimerPeriodNanoseconds() {
 
 std::int64_t timerDeliveryDeadline() { return deliveryDeadline.load(std::memory_order_relaxed); }
 
+const char* samplerPolicyText() {
+    return runsRealTime(currentTimerPeriodNanoseconds()) ? "real-time (SCHED_FIFO 10)" : "normal (SCHED_OTHER)";
+}
+
 void startIntervalTimer() {
     const std::lock_guard lifecycle(lifecycleMutex);
     if (timerThread.joinable()) return;
     stopping.store(false, std::memory_order_release);
-    timerThread = std::thread(runTimerThread);
+    std::promise<void> policyKnown;
+    std::future<void> known = policyKnown.get_future();
+    timerThread = std::thread(runTimerThread, std::move(policyKnown));
+    known.wait();
 }
 
 void stopIntervalTimer() {

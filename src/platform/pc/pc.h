@@ -17,7 +17,7 @@ using InterruptHandler = void (*)();
 inline constexpr int TIMER_VECTOR = 0x08;
 inline constexpr int CALIBRATION_VECTOR = 0x67;
 inline constexpr int VECTOR_COUNT = 256;
-inline constexpr double TIMER_INPUT_HZ = 1193182.0;
+inline constexpr double TIMER_INPUT_HZ = 1192500.0;
 inline constexpr std::uint16_t LPT1_STATUS_ADDRESS = 0x379;
 inline constexpr std::uint16_t LPT2_STATUS_ADDRESS = 0x279;
 // The main menu's notice line holds at most this many characters.
@@ -35,6 +35,13 @@ std::uint32_t readTickCount();
 
 // Timer deliveries made more than one period late since the last setTimerCount.
 std::uint32_t lateTimerDeliveries();
+// The scheduling policy the timer thread runs under at the programmed count,
+// for the INFO screen and a capture's progress: "real-time (SCHED_FIFO 10)"
+// while it sleeps between deliveries and the process may (CAP_SYS_NICE or an
+// RLIMIT_RTPRIO of at least 10), else "normal (SCHED_OTHER)", as always
+// while it spins (periods of 50 us and less, counts below 60). Before
+// startPc, normal. A static string.
+const char* samplerPolicyText();
 
 // The main menu's notice line for the input behind this status address,
 // e.g. "input: LPT1 /dev/parport0" or "input: signal simulator (no LPT1 port)";

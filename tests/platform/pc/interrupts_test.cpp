@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -138,12 +139,13 @@ TEST_F(InterruptsTest, TickStopsWhileTheTimerVectorIsBorrowedAndResumesAfter) {
 }
 
 TEST_F(InterruptsTest, RestoreTickRateGoesBackToTheBiosPeriod) {
+    const auto roundedPeriod = [](double clocks) { return std::llround(clocks * 1e9 / TIMER_INPUT_HZ); };
     setTimerCount(200);
-    EXPECT_EQ(currentTimerPeriodNanoseconds(), 167'619);
+    EXPECT_EQ(currentTimerPeriodNanoseconds(), roundedPeriod(200));
     restoreTickRate();
-    EXPECT_EQ(currentTimerPeriodNanoseconds(), 54'925'401);
+    EXPECT_EQ(currentTimerPeriodNanoseconds(), roundedPeriod(65536));
     setTimerCount(0);
-    EXPECT_EQ(currentTimerPeriodNanoseconds(), 54'925'401);
+    EXPECT_EQ(currentTimerPeriodNanoseconds(), roundedPeriod(65536));
     // At the BIOS rate a quarter of a second holds a handful of ticks, not hundreds.
     restoreTickRate();
     const std::uint32_t tick = readTickCount();
@@ -151,26 +153,30 @@ TEST_F(InterruptsTest, RestoreTickRateGoesBackToTheBiosPeriod) {
     EXPECT_LT(readTickCount() - tick, 30u);
 }
 
+// n x clocks input cycles after the start, rounded down to a nanosecond.
+std::int64_t exactDeadlineOffset(std::uint32_t clocks, std::uint64_t n) {
+    const auto inputHz = static_cast<__int128>(TIMER_INPUT_HZ);
+    return static_cast<std::int64_t>(static_cast<__int128>(n) * clocks * 1'000'000'000 / inputHz);
+}
+
 TEST(TimerScheduleTest, DeadlinesAreAbsoluteAndDoNotDrift) {
     struct Case {
         std::uint32_t clocks;
         std::uint64_t n;
-        std::int64_t offset;
     };
     constexpr Case cases[] = {
-        {200, 1, 167'619},
-        {200, 5966, 1'000'015'085},  // exact, not 5966 rounded periods
-        {12, 1'000'000, 10'057'141'324},
-        {65536, 1, 54'925'401},
-        {65536, 100'000'000, 5'492'540'115'422'458},
+        {200, 1}, {200, 5966}, {12, 1'000'000}, {65536, 1}, {65536, 100'000'000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
-        EXPECT_EQ(timerDeadline(1000, c.clocks, c.n), 1000 + c.offset);
-        EXPECT_EQ(timerDeadlinesDue(1000, c.clocks, 1000 + c.offset), c.n);
-        EXPECT_EQ(timerDeadlinesDue(1000, c.clocks, 1000 + c.offset - 1), c.n - 1);
+        const std::int64_t offset = exactDeadlineOffset(c.clocks, c.n);
+        EXPECT_EQ(timerDeadline(1000, c.clocks, c.n), 1000 + offset);
+        EXPECT_EQ(timerDeadlinesDue(1000, c.clocks, 1000 + offset), c.n);
+        EXPECT_EQ(timerDeadlinesDue(1000, c.clocks, 1000 + offset - 1), c.n - 1);
     }
     EXPECT_EQ(timerDeadlinesDue(1000, 200, 999), 0u);
+    // Rounded periods added up would have drifted by now.
+    EXPECT_NE(timerDeadline(0, 200, 5966), 5966 * timerPeriodNanoseconds(200));
 }
 
 TEST(TimerScheduleTest, LateDeliveriesAreCountedFromTheLastSetTimerCount) {

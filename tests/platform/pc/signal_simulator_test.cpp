@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/pc/pc.h"
 #include "platform/pc/serial_decoder.h"
 
 namespace zap {
@@ -82,7 +83,7 @@ std::vector<bool> statusBit(const std::vector<std::uint8_t>& bytes, int bit) {
 }
 
 TEST(SignalSimulatorTest, SampledAtTheDefaultClockTheLinesDecode) {
-    const double rate = 1193182.0 / 200;
+    const double rate = TIMER_INPUT_HZ / 200;
     const auto bytes = sampleSimulator(rate, 1.5, 123 * MS);
     EXPECT_NE(testing::decodeSerial(statusBit(bytes, 6), rate / SIMULATOR_BAUD).find("HELLO ZAP\r\nHELLO ZAP\r\n"),
               std::string::npos);
