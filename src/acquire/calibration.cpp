@@ -43,7 +43,7 @@ std::uint16_t calibratedTimerDivisor(double costCounts) {
 
 void writeConfiguration() {
     const AnalyzerState& s = analyzerState();
-    if (!writeConfigurationFile(CONFIG_FILE_NAME, s.portAddress, s.timerDivisor)) {
+    if (!writeConfigurationFile(CONFIG_FILE_NAME, s.portAddress, s.timerDivisor, s.channelNamesLine)) {
         clearScreen();
         printFormatted("CAN NOT OPEN CONFIG FILE - PRESS ANY KEY\n");
         getChar();

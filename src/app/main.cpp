@@ -62,7 +62,10 @@ int main(int argc, char** argv) {
     actions.editTrigger = [] { zap::editTrigger(zap::analyzerState().capture); };
     actions.selectClock = [] { zap::selectClock(zap::analyzerState().capture); };
     actions.showStateListing = [] { zap::showStateListing(zap::analyzerState().capture, &zap::analyzerDecoding()); };
-    actions.showTimingDiagram = [] { zap::showTimingDiagram(zap::analyzerState().capture, &zap::analyzerDecoding()); };
+    actions.showTimingDiagram = [] {
+        const zap::AnalyzerState& state = zap::analyzerState();
+        zap::showTimingDiagram(state.capture, state.channelNames(), &zap::analyzerDecoding());
+    };
     actions.fileMenu = [] {
         zap::fileMenu(zap::analyzerState().capture);
         zap::analyzerDecoding().refresh(zap::analyzerState().capture);

@@ -19,6 +19,7 @@ StartUpValues startUpValues(const std::optional<ConfigurationValues>& configurat
     if (configuration) {
         values.portAddress = configuration->portAddress.value_or(0);
         values.timerDivisor = configuration->timerDivisor.value_or(0);
+        values.channelNamesLine = configuration->channelNamesLine;
         // A count of 0 has no rate; the defaults' count keeps every later
         // division and timer program meaningful.
         if (values.timerDivisor == 0) values.timerDivisor = DEFAULT_TIMER_DIVISOR;
@@ -41,6 +42,7 @@ StartUpValues takeConfiguration() {
     AnalyzerState& s = analyzerState();
     s.portAddress = values.portAddress;
     s.timerDivisor = values.timerDivisor;
+    s.channelNamesLine = values.channelNamesLine;
     s.capture.clockRate = values.capture.clockRate;
     if (!configuration) {
         clearScreen();

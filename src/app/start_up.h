@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "model/capture.h"
 #include "model/configuration_file.h"
@@ -15,6 +16,7 @@ namespace zap {
 struct StartUpValues {
     std::uint16_t portAddress = 0;
     std::uint16_t timerDivisor = 0;
+    std::optional<std::string> channelNamesLine;
     Capture capture;
 };
 

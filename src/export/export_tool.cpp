@@ -12,6 +12,7 @@
 
 #include "export/writer_registry.h"
 #include "files/data_file_storage.h"
+#include "model/configuration_file.h"
 #include "platform/fs/file_kind.h"
 #include "platform/fs/same_file.h"
 #include "platform/fs/stream_write.h"
@@ -150,6 +151,9 @@ int runExportTool(int argc, char** argv) {
     if (const std::string problem = writerOptionsProblem(args.ownOptions, asked); !problem.empty())
         return usageError("%s", problem.c_str());
     if (refuseAliasedOutputs(args)) return 1;
+    // The names zapla shows, from the configuration file where zapla reads it.
+    if (const auto configuration = readConfigurationFile(CONFIG_FILE_NAME); configuration && configuration->channelNamesLine)
+        args.writerOptions.channelNames = parseChannelNames(*configuration->channelNamesLine);
     std::vector<std::unique_ptr<ExportWriter>> writers;
     for (const Output& output : args.outputs) writers.push_back(output.entry->make(args.writerOptions));
 

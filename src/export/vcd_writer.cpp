@@ -62,7 +62,8 @@ bool VcdWriter::write(const Capture& capture, std::string& out, std::string& err
         const ChannelLine& line = CHANNEL_LINES[k];
         appendFormatted(out, "$comment %s: status bit %d, connector pin %d (%s) $end\n", line.name, line.statusBit,
                         line.connectorPin, line.signal);
-        appendFormatted(out, "$var wire 1 %c %s $end\n", WIRE_CODES[k], line.name);
+        const char* wire = names_ ? (*names_)[static_cast<std::size_t>(k)].c_str() : line.name;
+        appendFormatted(out, "$var wire 1 %c %s $end\n", WIRE_CODES[k], wire);
     }
     out += "$upscope $end\n$enddefinitions $end\n";
     if (!hasSamples(capture)) {

@@ -71,9 +71,13 @@ const std::array<WriterOption, 5> PNG_OPTIONS{{
 
 const std::array<WriterEntry, 4> WRITERS{{
     {"--vcd", "FILE", "value change dump of ch0..ch4 over the valid samples", {}, nullptr, nullptr,
-     [](const WriterOptions&) -> std::unique_ptr<ExportWriter> { return std::make_unique<VcdWriter>(); }},
+     [](const WriterOptions& options) -> std::unique_ptr<ExportWriter> {
+         return std::make_unique<VcdWriter>(options.channelNames);
+     }},
     {"--csv", "FILE", "one row a sample: index, clock, time in ms, data, ch0..ch4", {}, nullptr, nullptr,
-     [](const WriterOptions&) -> std::unique_ptr<ExportWriter> { return std::make_unique<CsvWriter>(); }},
+     [](const WriterOptions& options) -> std::unique_ptr<ExportWriter> {
+         return std::make_unique<CsvWriter>(options.channelNames);
+     }},
     {"--png", "FILE", "the 640x200 timing view, around the trigger", PNG_OPTIONS,
      "--zoom, --marker, --at and --invert go with --png", nullptr,
      [](const WriterOptions& options) { return makePngExport(options); }},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "export/export_writer.h"
+#include "model/channel_names.h"
 
 namespace zap {
 
@@ -18,7 +19,9 @@ struct WriterOptions {
     bool invert = false;           // --invert
     std::optional<int> zoom;       // --zoom, a level of the timing view
     std::optional<int> marker;     // --marker
-    std::string decoderSetting;    // --decode
+    // The configuration's channel names, for the text formats' headers.
+    std::optional<ChannelNames> channelNames;
+    std::string decoderSetting;  // --decode
 };
 
 // An option that only means something with its writer, e.g. --png's --at.

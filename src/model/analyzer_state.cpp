@@ -12,6 +12,7 @@ void resetAnalyzerStateForTests() {
     theState.portAddress = 0;
     theState.timerDivisor = 0;
     theState.capture = Capture{};
+    theState.channelNamesLine.reset();
 }
 
 }  // namespace zap

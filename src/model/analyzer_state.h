@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "model/capture.h"
+#include "model/channel_names.h"
 
 namespace zap {
 
@@ -14,6 +17,12 @@ struct AnalyzerState {
     std::atomic<std::uint16_t> portAddress{0};
     std::uint16_t timerDivisor = 0;
     Capture capture;
+    // The configuration's names line, kept for the calibration's rewrite.
+    std::optional<std::string> channelNamesLine;
+
+    ChannelNames channelNames() const {
+        return channelNamesLine ? parseChannelNames(*channelNamesLine) : defaultChannelNames();
+    }
 };
 
 AnalyzerState& analyzerState();

@@ -63,26 +63,34 @@ ConfigurationValues parseConfiguration(std::string_view fileText) {
     ConfigurationValues values;
     if (const auto line1 = nextLine(fileText)) values.portAddress = scanNumber(*line1, 16);
     if (const auto line2 = nextLine(fileText)) values.timerDivisor = scanNumber(*line2, 10);
+    if (auto line3 = nextLine(fileText)) {
+        if (line3->ends_with('\n')) line3->remove_suffix(1);
+        values.channelNamesLine = std::string(*line3);
+    }
     return values;
 }
 
-std::string formatConfiguration(std::uint16_t portAddress, std::uint16_t timerDivisor) {
+std::string formatConfiguration(std::uint16_t portAddress, std::uint16_t timerDivisor,
+                                const std::optional<std::string>& channelNamesLine) {
     char text[32];
     std::snprintf(text, sizeof text, "%x\n%d\n", static_cast<unsigned>(portAddress),
                   static_cast<int>(static_cast<std::int16_t>(timerDivisor)));
-    return text;
+    std::string file = text;
+    if (channelNamesLine) file += *channelNamesLine + "\n";
+    return file;
 }
 
 std::optional<ConfigurationValues> readConfigurationFile(const char* path) {
-    // Two short lines is all the reader looks at; a huge file is not read
+    // A few short lines are all the reader looks at; a huge file is not read
     // whole, and what is no regular file is no configuration.
     const RegularFileRead read = readRegularFile(path, 2 * CONFIG_LINE_BUFFER);
     if (!read.ok) return std::nullopt;
     return parseConfiguration(read.bytes);
 }
 
-bool writeConfigurationFile(const char* path, std::uint16_t portAddress, std::uint16_t timerDivisor) {
-    return replaceFileAtomically(path, formatConfiguration(portAddress, timerDivisor));
+bool writeConfigurationFile(const char* path, std::uint16_t portAddress, std::uint16_t timerDivisor,
+                            const std::optional<std::string>& channelNamesLine) {
+    return replaceFileAtomically(path, formatConfiguration(portAddress, timerDivisor, channelNamesLine));
 }
 
 }  // namespace zap

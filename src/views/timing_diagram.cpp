@@ -1,5 +1,6 @@
 #include "views/timing_diagram.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/console/console.h"
@@ -10,10 +11,21 @@
 #include "views/timing_view_state.h"
 #include "views/timing_window.h"
 #include "views/view_action_keys.h"
+#include "views/wide_layout.h"
+#include "views/wide_timing_window.h"
 
 namespace zap {
 
 namespace {
+
+// Chosen with W; holds until the program ends.
+bool wideChosen = false;
+
+int longestName(const ChannelNames& names) {
+    std::size_t longest = 0;
+    for (const std::string& name : names) longest = std::max(longest, name.size());
+    return static_cast<int>(longest);
+}
 
 // Graphics is closed here; the message goes to the text screen.
 void showGraphicsError(int code) {
@@ -34,15 +46,19 @@ int openGraphics() {
 
 class TimingView {
 public:
-    TimingView(const Capture& capture, ProtocolDecoding* decoding) : capture_(capture), decoding_(decoding) {}
+    TimingView(const Capture& capture, const ChannelNames& names, ProtocolDecoding* decoding)
+        : capture_(capture), names_(names), decoding_(decoding) {}
 
     void open() {
         state_ = openingViewState(capture_, TRACE_COLUMNS);
         drawPicture(state_);
+        if (wideChosen) enterWide();
     }
 
     // False when the view has ended.
     bool handleKey(KeyWord key) {
+        // The terminal may have changed size while the key was awaited.
+        if (wide_) fitWideWindow(currentWideColumns());
         if (characterOf(key) == characterOf(KEY_ESC)) {
             closegraph();
             return false;
@@ -50,9 +66,13 @@ public:
         if (decoding_ != nullptr)
             if (const std::optional<bool> open = handleDecodingKey(key)) return *open;
         if ((characterOf(key) & 0xDF) == 'S') return search();
+        if ((characterOf(key) & 0xDF) == 'W') {
+            togglePicture();
+            return true;
+        }
         if (const ViewKey* entry = findViewKey(TIMING_KEYS, key)) {
             TimingViewState next = state_;
-            applyViewMove(next, entry->move, capture_, TRACE_COLUMNS);
+            applyViewMove(next, entry->move, capture_, columns());
             show(next);
             return true;
         }
@@ -64,12 +84,12 @@ private:
     bool act(ViewAction action) {
         TimingViewState next = state_;
         switch (action) {
-            case ViewAction::ZoomIn: zoomTo(next, next.zoom - 1, TRACE_COLUMNS); break;
-            case ViewAction::ZoomOut: zoomTo(next, next.zoom + 1, TRACE_COLUMNS); break;
+            case ViewAction::ZoomIn: zoomTo(next, next.zoom - 1, columns()); break;
+            case ViewAction::ZoomOut: zoomTo(next, next.zoom + 1, columns()); break;
             case ViewAction::SetMarker: next.marker = next.cursorIndex; break;
             case ViewAction::ClearMarker: next.marker.reset(); break;
-            case ViewAction::PreviousChange: jumpToChange(next, false, capture_, TRACE_COLUMNS); break;
-            case ViewAction::NextChange: jumpToChange(next, true, capture_, TRACE_COLUMNS); break;
+            case ViewAction::PreviousChange: jumpToChange(next, false, capture_, columns()); break;
+            case ViewAction::NextChange: jumpToChange(next, true, capture_, columns()); break;
             case ViewAction::FindNext: return findNext();
             default: {
                 // The selected channel's digit again puts the plain picture back.
@@ -82,9 +102,87 @@ private:
         return true;
     }
 
+    // The pixel columns the state's functions page by: the fixed picture's
+    // traces, or two braille dots to each cell of the wide picture's.
+    int columns() const { return wide_ ? wideColumns_ : TRACE_COLUMNS; }
+
+    void togglePicture() {
+        wideChosen = !wide_;
+        if (wide_) leaveWide();
+        else enterWide();
+    }
+
+    void enterWide() {
+        fixedState_ = state_;
+        wide_ = true;
+        fitWideWindow(currentWideColumns());
+        showWide();
+    }
+
+    void showWide() {
+        showWidePicture([this](const WideGrid& grid, WideScene& scene) { paintWide(grid, scene); });
+    }
+
+    void leaveWide() {
+        wide_ = false;
+        // W twice comes back to the same fixed window when the cursor is still in it.
+        const Paging fixed = timingPagingOf(state_, TRACE_COLUMNS);
+        if (state_.zoom == fixedState_.zoom && state_.cursorIndex >= fixedState_.leftIndex &&
+            state_.cursorIndex < fixedState_.leftIndex + fixed.positions) {
+            state_.leftIndex = fixedState_.leftIndex;
+            fittedColumns_ = TRACE_COLUMNS;
+        }
+        fitWindow(TRACE_COLUMNS);
+        showFixedPicture();
+        drawPicture(state_);
+    }
+
+    std::optional<WideLayout> layoutFor(const WideGrid& grid) const {
+        return wideLayoutFor(grid.columns, grid.rows, longestName(names_));
+    }
+
+    int currentWideColumns() const {
+        ConsoleDriver* driver = consoleDriver();
+        const std::optional<PictureCaps> caps = driver != nullptr ? driver->pictureCaps() : std::nullopt;
+        if (!caps) return wideColumns_;
+        const std::optional<WideLayout> layout = layoutFor(wideGridFor(*caps));
+        return layout ? 2 * layout->traceColumns() : wideColumns_;
+    }
+
+    // Another width: the cursor keeps its sample, and its place in the window as far as the array allows.
+    void fitWindow(int newColumns) {
+        const int before = windowSamples(fittedColumns_, state_.zoom);
+        const int after = windowSamples(newColumns, state_.zoom);
+        if (before != after)
+            state_.leftIndex = static_cast<std::int16_t>(wideWindowLeft(state_.leftIndex, before, after, state_.cursorIndex));
+        fittedColumns_ = newColumns;
+        keepViewInSamples(state_, newColumns);
+    }
+
+    void fitWideWindow(int newColumns) {
+        wideColumns_ = newColumns;
+        if (fittedColumns_ != newColumns) fitWindow(newColumns);
+    }
+
+    void paintWide(const WideGrid& grid, WideScene& scene) {
+        const std::optional<WideLayout> layout = layoutFor(grid);
+        if (!layout) {
+            scene.reset(grid.columns, grid.rows, grid.cellWidth, grid.cellHeight, 0, 0, 0, 0);
+            scene.write(0, 0, "The wide picture needs a terminal of 80x25.");
+            return;
+        }
+        fitWideWindow(2 * layout->traceColumns());
+        paintWideTiming(capture_, names_, wideTimingState(capture_, state_, wideColumns_), *layout, grid, scene);
+    }
+
     // A cursor step rewrites the cursor and the rows alone; anything else
     // draws the picture again.
     void show(const TimingViewState& next) {
+        if (wide_) {
+            state_ = next;
+            redrawWidePicture();
+            return;
+        }
         TimingViewState stepped = state_;
         stepped.cursorIndex = next.cursorIndex;
         if (next == stepped) {
@@ -111,8 +209,8 @@ private:
         closegraph();
         const std::int16_t result = searchSamples(capture_, state_.cursorIndex);
         if (!reopenGraphics()) return false;
-        placeSearchResult(state_, result, capture_, TRACE_COLUMNS);
-        drawPicture(state_);
+        placeSearchResult(state_, result, capture_, columns());
+        redraw();
         return true;
     }
 
@@ -120,7 +218,7 @@ private:
         if (!lastSearchRequest()) return true;
         if (const std::optional<std::int16_t> found = findNextMatch(capture_, state_.cursorIndex)) {
             TimingViewState next = state_;
-            placeSearchResult(next, *found, capture_, TRACE_COLUMNS);
+            placeSearchResult(next, *found, capture_, columns());
             show(next);
             return true;
         }
@@ -128,10 +226,17 @@ private:
         clearScreen();
         showNotFound();
         if (!reopenGraphics()) return false;
-        drawPicture(state_);
+        redraw();
         return true;
     }
 
+    // After graphics opened again: the picture in use, whole.
+    void redraw() {
+        if (wide_) showWide();
+        else drawPicture(state_);
+    }
+
+    // The fixed picture, with the annotation rows when there is decoding.
     void drawPicture(const TimingViewState& state) {
         drawTimingPicture(capture_, state, decoding_ != nullptr ? &decoding_->annotations(capture_) : nullptr);
     }
@@ -146,8 +251,8 @@ private:
             if ((character & 0xDF) == 'D') decoding_->editSetting(capture_);
             else result = searchAnnotations(decoding_->annotations(capture_), from);
             if (!reopenGraphics()) return false;
-            if (result != from) placeSearchResult(state_, result, capture_, TRACE_COLUMNS);
-            drawPicture(state_);
+            if (result != from) placeSearchResult(state_, result, capture_, columns());
+            redraw();
             return true;
         }
         if (character != '>' && character != '<') return std::nullopt;
@@ -155,19 +260,30 @@ private:
                                                           character == '>' ? AnnotationStep::Next : AnnotationStep::Previous);
         if (!start) return true;
         TimingViewState next = state_;
-        moveCursorTo(next, *start, capture_, TRACE_COLUMNS);
+        moveCursorTo(next, *start, capture_, columns());
         show(next);
         return true;
     }
 
     const Capture& capture_;
+    const ChannelNames& names_;
     ProtocolDecoding* decoding_;
     TimingViewState state_;
+    // The state as the fixed picture last showed it.
+    TimingViewState fixedState_;
+    bool wide_ = false;
+    int wideColumns_ = TRACE_COLUMNS;
+    // The width the state was last kept in.
+    int fittedColumns_ = TRACE_COLUMNS;
 };
 
 }  // namespace
 
-void showTimingDiagram(const Capture& capture, ProtocolDecoding* decoding) {
+void showTimingDiagram(const Capture& capture) { showTimingDiagram(capture, defaultChannelNames()); }
+
+void chooseWideTimingPicture(bool wide) { wideChosen = wide; }
+
+void showTimingDiagram(const Capture& capture, const ChannelNames& names, ProtocolDecoding* decoding) {
     if (const int registered = registerbgidriver(&CGA_DRIVER_IMAGE); registered < 0) {
         showGraphicsError(registered);
         return;
@@ -176,7 +292,7 @@ void showTimingDiagram(const Capture& capture, ProtocolDecoding* decoding) {
         showGraphicsError(code);
         return;
     }
-    TimingView view(capture, decoding);
+    TimingView view(capture, names, decoding);
     view.open();
     try {
         while (view.handleKey(readKey())) {

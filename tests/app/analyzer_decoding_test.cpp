@@ -148,6 +148,7 @@ class AnnotatedTimingTest : public AnalyzerDecodingTest {
 protected:
     AnnotatedTimingTest() {
         resetGraphicsForTests();
+        chooseWideTimingPicture(false);
         console.setPictureCaps(PictureCaps{160, 50, false});
     }
     ~AnnotatedTimingTest() override { resetGraphicsForTests(); }
@@ -155,7 +156,7 @@ protected:
     void timing() {
         console.key(KEY_ESC);
         try {
-            showTimingDiagram(capture, &decoding);
+            showTimingDiagram(capture, defaultChannelNames(), &decoding);
         } catch (const ConsoleClosed&) {
             ADD_FAILURE() << "the view wanted more keys";
         }

@@ -77,6 +77,15 @@ TEST_F(ExportToolTest, WritesEveryFormatAskedFor) {
     EXPECT_EQ(fileCount(), 3u);
 }
 
+TEST_F(ExportToolTest, TextFormatsNameTheChannelsAsTheConfigurationDoes) {
+    dir.write("ZOZUZADA.CFG", "379\n200\nSCK MOSI\n");
+    const RunResult r = run("CAP.DAT --vcd out.vcd --csv out.csv");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const ChannelNames names{"SCK", "MOSI", "ch2", "ch3", "ch4"};
+    EXPECT_EQ(dir.read("out.vcd"), rendered(VcdWriter(names)));
+    EXPECT_EQ(dir.read("out.csv"), rendered(CsvWriter(names)));
+}
+
 TEST_F(ExportToolTest, HelpAndVersion) {
     const RunResult help = run("--help");
     EXPECT_EQ(help.status, 0);

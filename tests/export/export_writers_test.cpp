@@ -60,6 +60,24 @@ TEST(VcdWriter, TinyCaptureExactly) {
     EXPECT_EQ(render(VcdWriter(), tinyCapture()), expected);
 }
 
+TEST(ChannelNamesInExports, ConfiguredNamesHeadTheWiresAndColumns) {
+    const ChannelNames names{"SCK", "MOSI", "CS#", "R,X", "FR\"AME"};
+    const std::string vcd = render(VcdWriter(names), tinyCapture());
+    std::string declarations = VCD_DECLARATIONS;
+    for (const auto& [from, to] : {std::pair{"a ch0", "a SCK"}, {"b ch1", "b MOSI"}, {"c ch2", "c CS#"},
+                                   {"d ch3", "d R,X"}, {"e ch4", "e FR\"AME"}})
+        declarations.replace(declarations.find(from), std::string(from).size(), to);
+    EXPECT_NE(vcd.find(declarations), std::string::npos) << vcd;
+    // Everything after the declarations is as without names.
+    const std::string plain = render(VcdWriter(), tinyCapture());
+    EXPECT_EQ(vcd.substr(vcd.find("$enddefinitions")), plain.substr(plain.find("$enddefinitions")));
+
+    const std::string csv = render(CsvWriter(names), tinyCapture());
+    const std::string plainCsv = render(CsvWriter(), tinyCapture());
+    EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "index,clock,time_ms,data,SCK,MOSI,CS#,\"R,X\",\"FR\"\"AME\"\n");
+    EXPECT_EQ(csv.substr(csv.find('\n')), plainCsv.substr(plainCsv.find('\n')));
+}
+
 TEST(VcdWriter, EmptyRangeHasDeclarationsOnly) {
     Capture capture = tinyCapture();
     capture.firstIndex = 8191;

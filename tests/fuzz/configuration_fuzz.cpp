@@ -6,11 +6,26 @@
 #include <cstring>
 #include <string>
 
+#include "model/channel_names.h"
 #include "model/configuration_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const zap::ConfigurationValues values = zap::parseConfiguration(text);
+
+    // The names line: names of printable characters, and the line as it was after a rewrite.
+    if (values.channelNamesLine) {
+        for (const std::string& name : zap::parseChannelNames(*values.channelNamesLine)) {
+            if (name.empty() || name.size() > zap::CHANNEL_NAME_LENGTH) std::abort();
+            for (const char c : name)
+                if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F) std::abort();
+        }
+        if (values.channelNamesLine->size() < zap::CONFIG_LINE_BUFFER - 2) {
+            const zap::ConfigurationValues again =
+                zap::parseConfiguration(zap::formatConfiguration(0x379, 200, values.channelNamesLine));
+            if (again.channelNamesLine != values.channelNamesLine) std::abort();
+        }
+    }
 
     std::string line1 = text.substr(0, std::min<std::size_t>(text.size(), zap::CONFIG_LINE_BUFFER - 1));
     line1 = line1.substr(0, line1.find('\n'));

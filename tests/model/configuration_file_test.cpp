@@ -91,6 +91,16 @@ TEST_F(ConfigurationFileTest, MissingOrZeroCountFallsBackToTheDefaultCount) {
     }
 }
 
+TEST_F(ConfigurationFileTest, CalibrationRewriteKeepsTheNamesLine) {
+    dir.write(CONFIG_FILE_NAME, "379\n200\nSCK MOSI  CS# RX FRAME\n");
+    readConfiguration();
+    EXPECT_EQ(state().channelNames(), (ChannelNames{"SCK", "MOSI", "CS#", "RX", "FRAME"}));
+    state().timerDivisor = 150;
+    console.key(KEY_ENTER);
+    writeConfiguration();
+    EXPECT_EQ(dir.read(CONFIG_FILE_NAME), "379\n150\nSCK MOSI  CS# RX FRAME\n");
+}
+
 TEST_F(ConfigurationFileTest, WrittenValuesReadBack) {
     state().portAddress = 0x279;
     state().timerDivisor = 65535;

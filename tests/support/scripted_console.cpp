@@ -44,6 +44,10 @@ void ScriptedConsole::present(const TextScreen&, PicturePresenter* picture) {
 }
 
 std::optional<KeyWord> ScriptedConsole::nextKey(bool wait) {
+    if (resize_ && queue_.size() == resize_->keysLeft) {
+        caps_ = resize_->caps;
+        resize_.reset();
+    }
     if (queue_.empty()) {
         if (wait) throw ConsoleClosed();
         return std::nullopt;

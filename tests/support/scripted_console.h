@@ -26,6 +26,9 @@ public:
     std::size_t keysLeft() const { return queue_.size(); }
 
     void setPictureCaps(std::optional<PictureCaps> caps) { caps_ = caps; }
+    // The terminal takes these caps once `keysLeft` keys are left in the
+    // queue, as if resized while the program waited for the next key.
+    void resizeWhenKeysLeft(std::size_t keysLeft, PictureCaps caps) { resize_ = Resize{keysLeft, caps}; }
     int presentCount() const { return presents_; }
     int picturePresentCount() const { return picturePresents_; }
 
@@ -36,6 +39,11 @@ public:
 private:
     std::deque<KeyWord> queue_;
     std::optional<PictureCaps> caps_;
+    struct Resize {
+        std::size_t keysLeft;
+        PictureCaps caps;
+    };
+    std::optional<Resize> resize_;
     int presents_ = 0;
     int picturePresents_ = 0;
 };

@@ -106,6 +106,18 @@ inline constexpr const char* WRAPPER_SCRIPT =
     "stty -g > stty-after\n"
     "exec sleep 600\n";
 
+// Whether the locale the environment names (LC_ALL, then LC_CTYPE, then LANG) is UTF-8.
+inline bool utf8Locale() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        const std::string_view text(value);
+        return text.find("UTF-8") != std::string_view::npos || text.find("utf8") != std::string_view::npos ||
+               text.find("UTF8") != std::string_view::npos || text.find("utf-8") != std::string_view::npos;
+    }
+    return false;
+}
+
 // A detached tmux session of a fixed size on a server of its own (-L), so a
 // test never touches anyone's tmux, running a command in a fresh temporary
 // directory. The pane stays after the command ends so its exit status and
@@ -132,6 +144,9 @@ public:
                                                    "set -g history-limit 0\n";
         for (const File& file : files) std::ofstream(directory_ / file.name, std::ios::binary) << file.text;
         if (std::getenv("TERM") == nullptr) ::setenv("TERM", "xterm", 0);
+        // The picture is braille only under a UTF-8 locale; a test that wants
+        // another says so in its command.
+        if (!utf8Locale()) ::setenv("LC_ALL", "C.UTF-8", 1);
         started_ = tmux({"-f", (directory_ / "tmux.conf").string(), "new-session", "-d", "-s", "zap", "-x",
                          std::to_string(columns), "-y", std::to_string(rows), "-c", directory_.string(), command})
                        .status == 0;

@@ -21,6 +21,16 @@ struct PictureCaps {
     int columns = 0;  // terminal cells across
     int rows = 0;     // terminal cells down
     bool sixel = false;
+    // Pixels of one cell as the terminal reported them; 0 when unknown.
+    int cellWidth = 0;
+    int cellHeight = 0;
+    // Whether braille patterns show (else ASCII art), and whether colour does.
+    bool braille = true;
+    bool colour = false;
+
+    // The window's size in pixels; 0 when unknown.
+    int pixelWidth() const { return columns * cellWidth; }
+    int pixelHeight() const { return rows * cellHeight; }
 };
 
 // Shows a picture in place of the text grid while graphics is open; the

@@ -208,22 +208,10 @@ bool isParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }
 bool isIntermediateByte(char c) { return c >= 0x20 && c <= 0x2F; }
 bool isFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
 
-// Whether the parameters of a device attributes reply (between "?" and "c")
-// include 4, Sixel graphics.
-bool listsSixel(std::string_view parameters) {
-    while (!parameters.empty()) {
-        const std::size_t end = parameters.find(';');
-        if (parameters.substr(0, end) == "4") return true;
-        if (end == std::string_view::npos) break;
-        parameters.remove_prefix(end + 1);
-    }
-    return false;
-}
-
 struct Decoding {
     bool final;  // the Esc timeout ran out: nothing more will come for these bytes
     std::vector<KeyWord>& keys;
-    std::optional<bool>& sixel;
+    TerminalReport& report;
 };
 
 // Byte counts returned by the decoders; 0 means "wait for more bytes".
@@ -263,7 +251,7 @@ std::size_t skipControlSequence(std::string_view bytes, Decoding& d) {
         return bytes.size();
     }
     if (isFinalByte(bytes[i])) {
-        if (bytes[2] == '?' && bytes[i] == 'c') d.sixel = listsSixel(bytes.substr(3, i - 3));
+        takeTerminalReply(bytes.substr(2, i - 2), bytes[i], d.report);
         return i + 1;
     }
     // Broken off by another byte: drop what came so far, decode that byte next.
@@ -331,7 +319,7 @@ std::size_t decodeEscape(std::string_view bytes, Decoding& d) {
 }  // namespace
 
 void KeyDecoder::decodePending(bool final, std::vector<KeyWord>& keys) {
-    Decoding d{final, keys, sixel_};
+    Decoding d{final, keys, report_};
     std::size_t used = 0;
     while (used < pending_.size()) {
         const std::string_view rest = std::string_view(pending_).substr(used);

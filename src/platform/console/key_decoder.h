@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/console/key_words.h"
+#include "platform/console/terminal_replies.h"
 
 namespace zap {
 
@@ -30,13 +31,15 @@ public:
     bool waiting() const { return !pending_.empty(); }
     // Once a primary device attributes reply (ESC [ ? ... c) has come:
     // whether it listed Sixel graphics (parameter 4).
-    std::optional<bool> sixelReported() const { return sixel_; }
+    std::optional<bool> sixelReported() const { return report_.sixel; }
+    // Every reply to our queries so far.
+    const TerminalReport& terminalReport() const { return report_; }
 
 private:
     void decodePending(bool final, std::vector<KeyWord>& keys);
 
     std::string pending_;
-    std::optional<bool> sixel_;
+    TerminalReport report_;
 };
 
 }  // namespace zap

@@ -11,12 +11,15 @@
 #include "platform/console/console.h"
 #include "platform/console/terminal_restore.h"
 #include "platform/console/terminal_signals.h"
+#include "platform/console/terminal_traits.h"
 
 namespace zap {
 
 namespace {
 
 constexpr std::string_view DEVICE_ATTRIBUTES_QUERY = "\033[c";
+// The cell's and the text area's size in pixels; only a Sixel terminal is asked.
+constexpr std::string_view PIXEL_SIZE_QUERY = "\033[16t\033[14t";
 // Terminals answer at once; one that does not should not hold up the start.
 constexpr std::chrono::milliseconds DEVICE_ATTRIBUTES_WAIT{150};
 
@@ -42,6 +45,15 @@ TerminalConsole::TerminalConsole(int inFd, int outFd, std::chrono::milliseconds 
     const auto deadline = std::chrono::steady_clock::now() + DEVICE_ATTRIBUTES_WAIT;
     while (!decoder_.sixelReported() && !closed_ && std::chrono::steady_clock::now() < deadline)
         pollInput(millisecondsUntil(deadline));
+    if (decoder_.sixelReported().value_or(false)) {
+        write(PIXEL_SIZE_QUERY);
+        const auto sizeDeadline = std::chrono::steady_clock::now() + DEVICE_ATTRIBUTES_WAIT;
+        const TerminalReport& report = decoder_.terminalReport();
+        while (!report.cellPixels && !closed_ && std::chrono::steady_clock::now() < sizeDeadline)
+            pollInput(millisecondsUntil(sizeDeadline));
+        takeCellPixels();
+    }
+    traits_ = currentTerminalTraits();
     resetConsoleInput();
 }
 
@@ -57,7 +69,29 @@ void TerminalConsole::readSize() {
     if (::ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         columns_ = size.ws_col;
         rows_ = size.ws_row;
+        windowPixels_ = PixelSize{size.ws_xpixel, size.ws_ypixel};
     }
+}
+
+void TerminalConsole::takeCellPixels() {
+    const TerminalReport& report = decoder_.terminalReport();
+    if (report.cellPixels) {
+        cellPixels_ = *report.cellPixels;
+    } else if (report.windowPixels) {
+        cellPixels_ = PixelSize{report.windowPixels->width / columns_, report.windowPixels->height / rows_};
+    } else if (windowPixels_.width > 0 && windowPixels_.height > 0) {
+        // The kernel's record, which some terminals keep up to date.
+        cellPixels_ = PixelSize{windowPixels_.width / columns_, windowPixels_.height / rows_};
+    }
+}
+
+PictureCaps TerminalConsole::currentCaps() const {
+    PictureCaps caps{columns_, rows_, decoder_.sixelReported().value_or(false)};
+    caps.cellWidth = cellPixels_.width;
+    caps.cellHeight = cellPixels_.height;
+    caps.braille = traits_.braille;
+    caps.colour = traits_.colour;
+    return caps;
 }
 
 void TerminalConsole::showSizeNotice() {
@@ -81,7 +115,7 @@ void TerminalConsole::present(const TextScreen& screen, PicturePresenter* pictur
         noticeShown_ = false;
         renderer_.invalidate();
     }
-    const std::string bytes = renderer_.render(screen, picture, PictureCaps{columns_, rows_, decoder_.sixelReported().value_or(false)});
+    const std::string bytes = renderer_.render(screen, picture, currentCaps());
     if (!bytes.empty()) write(bytes);
 }
 
@@ -164,7 +198,7 @@ std::optional<KeyWord> TerminalConsole::nextKey(bool wait) {
 
 std::optional<PictureCaps> TerminalConsole::pictureCaps() {
     takeSignalRequests();
-    return PictureCaps{columns_, rows_, decoder_.sixelReported().value_or(false)};
+    return currentCaps();
 }
 
 void TerminalConsole::write(std::string_view bytes) {

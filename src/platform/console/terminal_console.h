@@ -10,6 +10,7 @@
 #include "platform/console/console_driver.h"
 #include "platform/console/key_decoder.h"
 #include "platform/console/terminal_renderer.h"
+#include "platform/console/terminal_traits.h"
 
 namespace zap {
 
@@ -20,7 +21,8 @@ class TerminalConsole : public ConsoleDriver {
 public:
     // Takes the terminal over: raw mode, restorers installed, size read, and
     // the device attributes asked for (Sixel) with a short wait for the
-    // answer. Throws std::system_error when inFd is not a terminal.
+    // answer, and a Sixel terminal for its cell size in pixels the same way.
+    // Throws std::system_error when inFd is not a terminal.
     explicit TerminalConsole(int inFd = STDIN_FILENO, int outFd = STDOUT_FILENO,
                              std::chrono::milliseconds escTimeout = DEFAULT_ESC_TIMEOUT);
     ~TerminalConsole() override;
@@ -34,6 +36,9 @@ public:
 private:
     bool tooSmall() const;
     void readSize();
+    // The cell size from the replies to the pixel queries, else from the kernel's window size.
+    void takeCellPixels();
+    PictureCaps currentCaps() const;
     void showSizeNotice();
     // Acts on resizes and resumes; returns whether the screen must be drawn again.
     bool takeSignalRequests();
@@ -53,6 +58,9 @@ private:
     std::chrono::steady_clock::time_point lastByte_{};
     int columns_ = 80;
     int rows_ = 25;
+    PixelSize windowPixels_;
+    PixelSize cellPixels_;
+    TerminalTraits traits_;
     bool noticeShown_ = false;
     bool closed_ = false;
 };

@@ -72,6 +72,25 @@ std::optional<BrailleFold> brailleFoldFor(int columns, int rows) {
     return std::nullopt;
 }
 
+char32_t asciiArtFor(char32_t cell) {
+    if (cell < BRAILLE_BLANK || cell > BRAILLE_BLANK + 0xFF) return cell;
+    const auto dots = static_cast<std::uint8_t>(cell - BRAILLE_BLANK);
+    if (dots == 0) return U' ';
+    int upper = 0;
+    int lower = 0;
+    for (int column = 0; column < 2; ++column) {
+        int inColumn = 0;
+        for (int row = 0; row < 4; ++row) {
+            if ((dots & BRAILLE_DOT_BITS[row][column]) == 0) continue;
+            ++inColumn;
+            (row < 2 ? upper : lower) += 1;
+        }
+        if (inColumn >= 3) return U'|';
+    }
+    if (upper > 0 && lower > 0) return U'|';
+    return upper > 0 ? U'-' : U'_';
+}
+
 CellPicture braillePicture(const GraphicsCanvas& canvas, BrailleFold fold) {
     CellPicture picture;
     picture.columns = fold.columns();

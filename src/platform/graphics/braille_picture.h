@@ -47,4 +47,10 @@ inline constexpr char32_t BRAILLE_BLANK = U'\u2800';
 // stays readable at any fold.
 CellPicture braillePicture(const GraphicsCanvas& canvas, BrailleFold fold);
 
+// A braille cell drawn in ASCII for terminals that cannot show braille: a
+// column of three or more dots or dots in both halves is an edge '|', dots
+// in the upper half only '-', in the lower half only '_'. Other
+// characters are returned as they are.
+char32_t asciiArtFor(char32_t cell);
+
 }  // namespace zap

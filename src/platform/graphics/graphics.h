@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/graphics/graphics_canvas.h"
+#include "platform/graphics/wide_presenter.h"
 
 namespace zap {
 
@@ -56,6 +57,16 @@ void line(int x1, int y1, int x2, int y2);
 void outtextxy(int x, int y, const char* text);
 int textwidth(const char* text);
 int textheight(const char* text);
+
+// While graphics is open, the wide picture can take the place of the
+// 640x200 one: painter fills it for the terminal's grid whenever that
+// changes and after redrawWidePicture. closegraph ends it too.
+void showWidePicture(WidePainter painter);
+void showFixedPicture();
+void redrawWidePicture();
+bool widePictureShown();
+// The scene last painted, for tests.
+const WideScene& widePictureScene();
 
 // The framebuffer, for tests and pictures: 1 where the foreground is drawn.
 // The last picture stays readable after closegraph until the next initgraph.

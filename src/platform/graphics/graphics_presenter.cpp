@@ -26,22 +26,48 @@ void appendUtf8(std::string& out, char32_t c) {
 }
 
 bool sameCaps(const PictureCaps& a, const PictureCaps& b) {
-    return a.columns == b.columns && a.rows == b.rows && a.sixel == b.sixel;
+    return a.columns == b.columns && a.rows == b.rows && a.sixel == b.sixel && a.cellWidth == b.cellWidth &&
+           a.cellHeight == b.cellHeight && a.braille == b.braille;
 }
 
+// Below half size the picture is no longer readable as Sixel.
+constexpr int SMALLEST_SIXEL_DIVISOR = 2;
+
 }  // namespace
+
+SixelFit sixelFitFor(const PictureCaps& caps) {
+    if (!caps.sixel || caps.columns < SMALLEST_PICTURE_COLUMNS || caps.rows < SMALLEST_PICTURE_ROWS) return {};
+    const int width = caps.pixelWidth();
+    const int height = caps.pixelHeight();
+    // A terminal that has not told its size gets the picture whole.
+    if (width <= 0 || height <= 0 || (width >= Framebuffer::WIDTH && height >= Framebuffer::HEIGHT))
+        return {true, Framebuffer::WIDTH, Framebuffer::HEIGHT};
+    // The same factor both ways: whichever side is shorter decides.
+    SixelFit fit{true, Framebuffer::WIDTH, Framebuffer::HEIGHT};
+    if (width * Framebuffer::HEIGHT < height * Framebuffer::WIDTH) {
+        fit.width = width;
+        fit.height = width * Framebuffer::HEIGHT / Framebuffer::WIDTH;
+    } else {
+        fit.height = height;
+        fit.width = height * Framebuffer::WIDTH / Framebuffer::HEIGHT;
+    }
+    if (fit.width * SMALLEST_SIXEL_DIVISOR < Framebuffer::WIDTH) return {};
+    return fit;
+}
+
 
 std::string GraphicsPresenter::terminalFrame(const PictureCaps& caps, bool repaintAll) {
     if (!sameCaps(caps, shownCaps_)) repaintAll = true;
     shownCaps_ = caps;
-    if (caps.sixel && caps.columns >= SMALLEST_PICTURE_COLUMNS && caps.rows >= SMALLEST_PICTURE_ROWS)
-        return sixelFrame(repaintAll);
+    if (const SixelFit fit = sixelFitFor(caps); fit.sixel) return sixelFrame(fit, repaintAll);
     if (const auto fold = brailleFoldFor(caps.columns, caps.rows)) return brailleFrame(caps, *fold, repaintAll);
     return noticeFrame(caps, repaintAll);
 }
 
 std::string GraphicsPresenter::brailleFrame(const PictureCaps& caps, BrailleFold fold, bool repaintAll) {
     CellPicture cells = braillePicture(canvas_, fold);
+    if (!caps.braille)
+        for (char32_t& cell : cells.cells) cell = asciiArtFor(cell);
     std::string out;
     if (repaintAll || shown_ != Shown::Braille || shownCells_.columns != cells.columns) {
         out = START_PICTURE;
@@ -62,14 +88,14 @@ std::string GraphicsPresenter::brailleFrame(const PictureCaps& caps, BrailleFold
     return out;
 }
 
-std::string GraphicsPresenter::sixelFrame(bool repaintAll) {
+std::string GraphicsPresenter::sixelFrame(const SixelFit& fit, bool repaintAll) {
     std::string out;
     if (repaintAll || shown_ != Shown::Sixel) out = START_PICTURE;
     else if (canvas_.pixels() == shownPixels_) return out;
     shownPixels_ = canvas_.pixels();
     shown_ = Shown::Sixel;
     out += "\x1b[1;1H";
-    out += sixelPicture(shownPixels_);
+    out += sixelPicture(shownPixels_, fit.width, fit.height);
     return out;
 }
 

@@ -7,6 +7,16 @@
 
 namespace zap {
 
+// How the picture goes out as Sixel: not at all (braille instead), whole,
+// or shrunk to fit a window smaller than 640x200 pixels.
+struct SixelFit {
+    bool sixel = false;
+    int width = 0;
+    int height = 0;
+    bool operator==(const SixelFit&) const = default;
+};
+SixelFit sixelFitFor(const PictureCaps& caps);
+
 // Shows a canvas in the terminal: one exact Sixel image where the terminal
 // draws Sixel, else braille cells folded as little as its size allows,
 // centred. Frames after the first send only what changed.
@@ -22,7 +32,7 @@ private:
     enum class Shown { Nothing, Braille, Sixel, Notice };
 
     std::string brailleFrame(const PictureCaps& caps, BrailleFold fold, bool repaintAll);
-    std::string sixelFrame(bool repaintAll);
+    std::string sixelFrame(const SixelFit& fit, bool repaintAll);
     std::string noticeFrame(const PictureCaps& caps, bool repaintAll);
 
     const GraphicsCanvas& canvas_;

@@ -158,5 +158,31 @@ TEST(KeyDecoderTest, DeviceAttributesTellWhetherSixelIsThere) {
     }
 }
 
+TEST(KeyDecoderTest, PixelSizeRepliesAreTakenAndNeverKeys) {
+    struct Reply {
+        const char* bytes;
+        std::optional<PixelSize> cell;
+        std::optional<PixelSize> window;
+        std::vector<KeyWord> keys;
+    };
+    const Reply replies[] = {
+        {"\033[6;20;10t", PixelSize{10, 20}, std::nullopt, {}},
+        {"\033[4;500;800t", std::nullopt, PixelSize{800, 500}, {}},
+        {"a\033[6;16;8tb", PixelSize{8, 16}, std::nullopt, {0x1E61, 0x3062}},
+        {"\033[6;0;8t", std::nullopt, std::nullopt, {}},
+        {"\033[6;16t", std::nullopt, std::nullopt, {}},
+        {"\033[6;16;8", std::nullopt, std::nullopt, {}},  // not finished yet
+        {"\033[8;25;80t", std::nullopt, std::nullopt, {}},  // a size in cells: not asked for
+    };
+    for (const Reply& r : replies) {
+        KeyDecoder decoder;
+        std::vector<KeyWord> keys;
+        decoder.feed(r.bytes, keys);
+        EXPECT_EQ(decoder.terminalReport().cellPixels, r.cell) << r.bytes + 1;
+        EXPECT_EQ(decoder.terminalReport().windowPixels, r.window) << r.bytes + 1;
+        EXPECT_EQ(keys, r.keys) << r.bytes + 1;
+    }
+}
+
 }  // namespace
 }  // namespace zap

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "platform/graphics/braille_picture.h"
 #include "platform/graphics/graphics_presenter.h"
 #include "platform/graphics/sixel_picture.h"
 
@@ -170,6 +171,93 @@ TEST_F(PresenterTest, AsksForALargerTerminalWhenEvenTheSmallestPictureDoesNotFit
     EXPECT_EQ(presenter.terminalFrame({40, 10, false}, false), "");
     canvas.drawLine(0, 0, 0, 0, WriteMode::Copy);
     EXPECT_EQ(presenter.terminalFrame({80, 25, false}, false), std::string(START) + "\x1b[1;1H\u2801");
+}
+
+TEST(SixelFit, TheFixedPictureShrinksToASmallerWindowOrFallsBackToBraille) {
+    struct Case {
+        const char* what;
+        PictureCaps caps;
+        SixelFit fit;
+    };
+    auto sixel = [](int columns, int rows, int cellWidth, int cellHeight) {
+        PictureCaps caps{columns, rows, true};
+        caps.cellWidth = cellWidth;
+        caps.cellHeight = cellHeight;
+        return caps;
+    };
+    const Case cases[] = {
+        {"size not told", PictureCaps{80, 25, true}, {true, 640, 200}},
+        {"large enough", sixel(80, 25, 8, 16), {true, 640, 200}},
+        {"xterm -ti vt340 at 80x25: 484 pixels across", sixel(80, 25, 6, 13), {true, 480, 150}},
+        {"short window", sixel(120, 25, 10, 6), {true, 480, 150}},
+        {"below half size", sixel(80, 25, 3, 6), {}},
+        {"no Sixel", PictureCaps{80, 25, false}, {}},
+        {"too few cells", sixel(79, 25, 10, 20), {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sixelFitFor(c.caps), c.fit) << c.what;
+}
+
+TEST_F(PresenterTest, TheShrunkSixelKeepsEveryLineInsideTheWindow) {
+    PictureCaps caps{80, 25, true};
+    caps.cellWidth = 6;
+    caps.cellHeight = 13;
+    for (int channel = 0; channel < 5; ++channel) {
+        canvas.drawLine(20, 43 + 10 * channel, 300, 43 + 10 * channel, WriteMode::Copy);
+        canvas.drawLine(302, 47 + 10 * channel, 637, 47 + 10 * channel, WriteMode::Copy);
+    }
+    canvas.drawLine(330, 40, 330, 199, WriteMode::Copy);
+    const std::string frame = presenter.terminalFrame(caps, true);
+    const std::string prefix = std::string(START) + "\x1b[1;1H";
+    ASSERT_EQ(frame.rfind(prefix, 0), 0u);
+    EXPECT_NE(frame.find("\"1;1;480;150#"), std::string::npos);
+    const Framebuffer shown = decodeSixel(frame.substr(prefix.size()));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (shown.pixel(x, y)) {
+                ASSERT_TRUE(x < 480 && y < 150) << x << "," << y;
+            }
+    // Each of the ten trace lines is still a row of its own, and so is the cursor's column.
+    int rows = 0;
+    for (int y = 0; y < 150; ++y) rows += shown.pixel(100, y) || shown.pixel(400, y) ? 1 : 0;
+    EXPECT_EQ(rows, 10);
+    int cursorPixels = 0;
+    for (int x = 330 * 480 / 640 - 1; x <= 330 * 480 / 640 + 1; ++x) {
+        int inColumn = 0;
+        for (int y = 0; y < 150; ++y) inColumn += shown.pixel(x, y) ? 1 : 0;
+        cursorPixels = std::max(cursorPixels, inColumn);
+    }
+    EXPECT_GE(cursorPixels, (199 - 40) * 150 / 200 - 1);
+}
+
+TEST(AsciiArt, BrailleCellsAsUnderscoresDashesAndBars) {
+    struct Case {
+        std::uint8_t dots;
+        char32_t ascii;
+    };
+    const Case cases[] = {
+        {0x00, U' '}, {0x01, U'-'}, {0x09, U'-'}, {0x12, U'-'}, {0x40, U'_'}, {0xC0, U'_'}, {0x24, U'_'},
+        {0x07, U'|'},  // three dots down the left column
+        {0xB8, U'|'},  // the right column
+        {0x41, U'|'},  // both halves: a level changes in the cell
+    };
+    for (const Case& c : cases) EXPECT_EQ(asciiArtFor(BRAILLE_BLANK + c.dots), c.ascii) << int{c.dots};
+    EXPECT_EQ(asciiArtFor(U'A'), U'A');
+    EXPECT_EQ(asciiArtFor(U' '), U' ');
+}
+
+TEST_F(PresenterTest, WithoutBrailleTheSamePictureComesAsAsciiArt) {
+    canvas.drawText(16, 8, "AB");
+    canvas.drawLine(20, 43, 637, 43, WriteMode::Copy);
+    canvas.drawLine(330, 40, 330, 199, WriteMode::Copy);
+    for (const PictureCaps size : {PictureCaps{80, 25, false}, PictureCaps{160, 50, false}}) {
+        PictureCaps caps = size;
+        caps.braille = false;
+        const std::string frame = presenter.terminalFrame(caps, true);
+        for (const char c : frame) ASSERT_LT(static_cast<unsigned char>(c), 0x80u) << caps.columns;
+        EXPECT_NE(frame.find("AB"), std::string::npos);
+        EXPECT_NE(frame.find('|'), std::string::npos);
+        EXPECT_NE(frame.find_first_of("-_"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "model/capture.h"
+#include "model/channel_names.h"
+#include "platform/graphics/wide_presenter.h"
+#include "views/timing_view_state.h"
+#include "views/wide_layout.h"
+
+namespace zap {
+
+// What the wide picture shows of the timing view: its window, cursor and
+// marker, the selected channel, and the readout rows below the cursor's.
+struct WideTimingState {
+    int leftIndex = 0;
+    int zoom = OPENING_ZOOM;
+    // The window in braille dot columns, and in samples.
+    int columns = 1;
+    int samples = 1;
+    int cursorIndex = 0;
+    std::optional<int> markerIndex;
+    std::optional<int> selectedChannel;
+    std::string markerText;
+    std::string measurementText;
+    std::string zoomText;
+};
+
+// The view's state for a window `columns` braille dots wide, with the texts
+// of its marker and measurement rows and of its zoom level.
+WideTimingState wideTimingState(const Capture& capture, const TimingViewState& state, int columns);
+
+// The picture x where sample index starts (the column holding it when
+// zoomed out), for a picture `width` pixels wide showing the state's window.
+int widePixelOf(const WideTimingState& state, int width, int index);
+
+// Fills the scene for the grid: the title, labels with names, the ruler and
+// trigger mark, five traces with an edge at every change, cursor and marker,
+// the readout rows. A grid below 80x25 gets a notice instead.
+void paintWideTiming(const Capture& capture, const ChannelNames& names, const WideTimingState& state,
+                     const WideLayout& layout, const WideGrid& grid, WideScene& scene);
+
+}  // namespace zap

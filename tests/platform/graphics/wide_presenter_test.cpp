@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "platform/graphics/wide_presenter.h"
+
+namespace zap {
+namespace {
+
+// A Sixel image as a terminal paints it: its size from the raster
+// attributes, each pixel the index of the colour register set last.
+InkPicture decodeInkSixel(const std::string& image) {
+    InkPicture picture;
+    const std::size_t begin = image.find('q');
+    const std::size_t end = image.find("\x1b\\", begin);
+    EXPECT_NE(begin, std::string::npos);
+    EXPECT_NE(end, std::string::npos);
+    std::size_t i = begin + 1;
+    auto number = [&]() {
+        int n = 0;
+        while (i < end && std::isdigit(static_cast<unsigned char>(image[i]))) n = n * 10 + (image[i++] - '0');
+        return n;
+    };
+    int colour = 0, x = 0, top = 0;
+    while (i < end) {
+        const char c = image[i];
+        if (c == '"') {
+            ++i;
+            number();
+            ++i;
+            number();
+            ++i;
+            const int width = number();
+            ++i;
+            const int height = number();
+            picture.reset(width, height);
+        } else if (c == '#') {
+            ++i;
+            colour = number();
+            if (i < end && image[i] == ';')
+                while (i < end && (std::isdigit(static_cast<unsigned char>(image[i])) || image[i] == ';')) ++i;
+        } else if (c == '$') {
+            x = 0;
+            ++i;
+        } else if (c == '-') {
+            x = 0;
+            top += 6;
+            ++i;
+        } else {
+            int repeat = 1;
+            if (c == '!') {
+                ++i;
+                repeat = number();
+            }
+            const int bits = image[i++] - '?';
+            for (int r = 0; r < repeat; ++r, ++x)
+                for (int dy = 0; dy < 6; ++dy)
+                    if ((bits & (1 << dy)) != 0) {
+                        EXPECT_TRUE(x < picture.width() && top + dy < picture.height()) << x << "," << top + dy;
+                        picture.set(x, top + dy, static_cast<Ink>(colour));
+                    }
+        }
+    }
+    return picture;
+}
+
+// A small scene: a label, a channel's trace with an edge, and the cursor.
+void paintSmallScene(const WideGrid& grid, WideScene& scene, int cursorColumn) {
+    scene.reset(grid.columns, grid.rows, grid.cellWidth, grid.cellHeight, 6, 2, 10, 4);
+    scene.write(0, 3, "0 SCK", Ink::Channel0);
+    InkPicture& picture = scene.picture;
+    const int w = picture.width();
+    const int high = grid.cellHeight / 4;
+    const int low = picture.height() - 1 - grid.cellHeight / 4;
+    picture.fillRect(0, high, w / 2, high, Ink::Channel0);
+    picture.fillRect(w / 2, high, w / 2, low, Ink::Channel0);
+    picture.fillRect(w / 2, low, w - 1, low, Ink::Channel0);
+    const int x = cursorColumn * grid.cellWidth;
+    picture.fillRect(x, 0, x, picture.height() - 1, Ink::Cursor);
+}
+
+class WidePresenterTest : public ::testing::Test {
+protected:
+    WidePresenter presenter;
+    int paints = 0;
+    int cursorColumn = 1;
+
+    WidePresenterTest() {
+        presenter.setPainter([this](const WideGrid& grid, WideScene& scene) {
+            ++paints;
+            paintSmallScene(grid, scene, cursorColumn);
+        });
+    }
+};
+
+constexpr const char* START = "\x1b[0m\x1b[?25l\x1b[2J";
+
+// The last attribute sequence (CSI ... m) sent before text, which the text shows in.
+std::string attributesOf(const std::string& frame, const std::string& text) {
+    const std::size_t at = frame.find(text);
+    if (at == std::string::npos) return "(not sent)";
+    for (std::size_t end = frame.rfind('m', at); end != std::string::npos && end > 0; end = frame.rfind('m', end - 1)) {
+        const std::size_t start = frame.rfind("\x1b[", end);
+        if (start == std::string::npos) break;
+        const std::string sequence = frame.substr(start, end - start + 1);
+        if (sequence.find_first_not_of("\x1b[0123456789;m") == std::string::npos) return sequence;
+    }
+    return "(plain)";
+}
+
+TEST_F(WidePresenterTest, CellsInColourInMonochromeAndAsAsciiArt) {
+    struct Case {
+        const char* what;
+        bool braille, colour;
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        {"colour", true, true, {"91m\xe2\xa1\x87", "32m\xe2\xa0"}, {";7m", "|"}},
+        {"monochrome", true, false, {"0 SCK", "\x1b[0;7m\xe2\xa1\x87"}, {"32m", "91m"}},
+        {"ASCII art", false, false, {"0 SCK", "-", "|", "_"}, {"\xe2", "32m"}},
+        {"ASCII art in colour", false, true, {"32m-", "91m|"}, {"\xe2"}},
+    };
+    for (const Case& c : cases) {
+        PictureCaps caps{80, 25, false};
+        caps.braille = c.braille;
+        caps.colour = c.colour;
+        presenter.forgetFrame();
+        const std::string frame = presenter.terminalFrame(caps, true);
+        EXPECT_EQ(frame.rfind(START, 0), 0u) << c.what;
+        for (const std::string& text : c.present) EXPECT_NE(frame.find(text), std::string::npos) << c.what << ": " << text;
+        for (const std::string& text : c.absent) EXPECT_EQ(frame.find(text), std::string::npos) << c.what << ": " << text;
+        const std::string label = attributesOf(frame, "0 SCK");
+        if (c.colour) {
+            EXPECT_TRUE(label.ends_with("32m")) << c.what << ": the label in its channel's colour, not " << label;
+        } else {
+            EXPECT_TRUE(label == "(plain)" || label == "\x1b[0m") << c.what << ": " << label;
+        }
+        EXPECT_EQ(frame.find_first_of("\r\n"), std::string::npos) << c.what;
+        if (!c.braille) {
+            for (const char byte : frame) ASSERT_LT(static_cast<unsigned char>(byte), 0x80u) << c.what;
+        }
+    }
+}
+
+TEST_F(WidePresenterTest, OnlyWhatChangedIsSentAndThePainterRunsWhenTheGridChanges) {
+    const PictureCaps caps{80, 25, false};
+    presenter.terminalFrame(caps, true);
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(presenter.terminalFrame(caps, false), "");
+    EXPECT_EQ(paints, 1);
+
+    cursorColumn = 2;
+    presenter.markStale();
+    const std::string step = presenter.terminalFrame(caps, false);
+    EXPECT_EQ(paints, 2);
+    // The old and the new cursor column in each of the four rows.
+    EXPECT_EQ(step.rfind("\x1b[3;8H", 0), 0u) << step;
+    EXPECT_LT(step.size(), 120u) << step;
+    EXPECT_EQ(step.find(START), std::string::npos);
+
+    presenter.terminalFrame(PictureCaps{100, 30, false}, false);
+    EXPECT_EQ(paints, 3);
+    EXPECT_EQ(presenter.scene().columns, 100);
+}
+
+TEST_F(WidePresenterTest, SixelAtTheWindowsPixelsWithTheTextAroundIt) {
+    PictureCaps caps{80, 25, true};
+    caps.cellWidth = 10;
+    caps.cellHeight = 20;
+    ASSERT_EQ(wideGridFor(caps), (WideGrid{80, 25, 10, 20, true}));
+    const std::string frame = presenter.terminalFrame(caps, true);
+    EXPECT_EQ(frame.rfind(START, 0), 0u);
+    EXPECT_NE(frame.find("\x1b[4;1H\x1b[0;32m0 SCK"), std::string::npos);
+    const std::size_t image = frame.find("\x1b[3;7H\x1bP");
+    ASSERT_NE(image, std::string::npos) << "the image starts at the area's top-left cell";
+    EXPECT_NE(frame.find("\"1;1;100;80#", image), std::string::npos);
+    EXPECT_EQ(decodeInkSixel(frame.substr(image)), presenter.scene().picture);
+
+    // A cursor step sends the two cell columns that changed.
+    cursorColumn = 2;
+    presenter.markStale();
+    const std::string step = presenter.terminalFrame(caps, false);
+    EXPECT_EQ(step.rfind("\x1b[3;8H\x1bP", 0), 0u) << step.substr(0, 40);
+    EXPECT_NE(step.find("\"1;1;20;80#"), std::string::npos);
+    InkPicture columns = decodeInkSixel(step);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(columns.at(x, y), presenter.scene().picture.at(10 + x, y)) << x << "," << y;
+    EXPECT_EQ(presenter.terminalFrame(caps, false), "");
+
+    // Without the cell size the same terminal gets braille.
+    EXPECT_FALSE(wideGridFor(PictureCaps{80, 25, true}).sixel);
+}
+
+}  // namespace
+}  // namespace zap

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/graphics/graphics.h"
+#include "views/measurement_text.h"
+#include "views/sample_row.h"
+#include "views/start_up_state.h"
+#include "views/timing_diagram.h"
+#include "views/timing_window.h"
+#include "views/wide_layout.h"
+#include "views/wide_timing_window.h"
+
+namespace zap {
+namespace {
+
+TEST(WideLayout, TracesAsTallAsTheTerminalAllowsLabelsAsWideAsTheNames) {
+    struct Case {
+        int columns, rows, longestName;
+        std::optional<WideLayout> layout;
+    };
+    auto layout = [](int columns, int rows, int labels, int traceRows) {
+        WideLayout l;
+        l.columns = columns;
+        l.rows = rows;
+        l.labelColumns = labels;
+        l.traceRows = traceRows;
+        l.cursorReadoutRow = rows - 3;
+        l.markerReadoutRow = rows - 2;
+        l.measurementRow = rows - 1;
+        return l;
+    };
+    const Case cases[] = {
+        {80, 25, 3, layout(80, 25, 6, 3)},
+        {80, 25, 0, layout(80, 25, 6, 3)},
+        {160, 50, 5, layout(160, 50, 8, 8)},
+        {250, 60, 16, layout(250, 60, 11, 10)},
+        {81, 26, 8, layout(81, 26, 11, 4)},
+        {79, 25, 3, std::nullopt},
+        {80, 24, 3, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<WideLayout> got = wideLayoutFor(c.columns, c.rows, c.longestName);
+        EXPECT_EQ(got, c.layout) << c.columns << "x" << c.rows;
+        if (!got) continue;
+        EXPECT_GE(got->traceRows, 2);
+        EXPECT_LE(got->traceRow(CHANNEL_COUNT - 1) + got->traceRows, got->cursorReadoutRow);
+        EXPECT_EQ(got->rulerTickRow + got->areaRows(), got->traceRow(CHANNEL_COUNT - 1) + got->traceRows);
+    }
+}
+
+TEST(WideLayout, ANewWidthKeepsTheCursorsSampleAndItsPlace) {
+    struct Case {
+        int oldLeft, oldSamples, samples, cursor, left;
+    };
+    const Case cases[] = {
+        {3939, 310, 150, 4094, 4019},  // the trigger stays in the middle
+        {3939, 310, 620, 4094, 3784},
+        {0, 310, 150, 5, 3},
+        {7882, 310, 620, 8191, 7572},  // the array's end holds the window back
+        {100, 0, 40, 120, 100},        // no old width: the cursor goes to the middle
+    };
+    for (const Case& c : cases) {
+        const int left = wideWindowLeft(c.oldLeft, c.oldSamples, c.samples, c.cursor);
+        EXPECT_EQ(left, c.left) << c.oldLeft << " " << c.samples;
+        EXPECT_GE(c.cursor, left);
+        EXPECT_LT(c.cursor, left + c.samples);
+    }
+}
+
+// The default rate's period, as start-up computes it.
+const float DEFAULT_PERIOD = samplePeriodFor(clockRateForDivisor(200), 7);
+
+TEST(WideRuler, RoundStepsInTheUnitThatFitsAtTheListingsTimes) {
+    struct Case {
+        const char* what;
+        int left, samples, traceColumns;
+        float period;
+        long long step;
+        bool milliseconds;
+        const char* firstLabel;
+        const char* lastLabel;
+    };
+    const Case cases[] = {
+        {"160x50 at the opening level", TRIGGER_INDEX - 75, 151, 151, DEFAULT_PERIOD, 2000, true, "-12ms", "+12ms"},
+        {"80x25 at the opening level", TRIGGER_INDEX - 36, 73, 73, DEFAULT_PERIOD, 2000, true, "-6ms", "+6ms"},
+        {"a fast clock", TRIGGER_INDEX - 10, 73, 73, 10.0f, 100, false, "-100us", "+600us"},
+        {"the whole array", 0, 8192, 238, DEFAULT_PERIOD, 100000, true, "-600ms", "+600ms"},
+        {"far after the trigger", 8000, 100, 100, 1.0f, 10, false, "+3910us", "+4000us"},
+    };
+    for (const Case& c : cases) {
+        const Ruler ruler = wideRuler(c.left, c.samples, c.traceColumns, c.period);
+        EXPECT_EQ(ruler.stepMicroseconds, c.step) << c.what;
+        EXPECT_EQ(ruler.milliseconds, c.milliseconds) << c.what;
+        ASSERT_FALSE(ruler.ticks.empty()) << c.what;
+        EXPECT_STREQ(ruler.ticks.front().label.data(), c.firstLabel) << c.what;
+        EXPECT_STREQ(ruler.ticks.back().label.data(), c.lastLabel) << c.what;
+        const double cellsPerSample = static_cast<double>(c.traceColumns) / c.samples;
+        for (std::size_t k = 0; k < ruler.ticks.size(); ++k) {
+            const RulerTick& tick = ruler.ticks[k];
+            EXPECT_GE(tick.offset, 0.0) << c.what;
+            EXPECT_LT(tick.offset, c.samples) << c.what;
+            // The listing's TIME of the sample under the tick is the tick's
+            // value to within half a sample.
+            const int index = c.left + static_cast<int>(std::lround(tick.offset));
+            const double listed = sampleTime(sampleClock(index), c.period);
+            const double value = static_cast<double>(tick.value) * (c.milliseconds ? 1.0 : 0.001);
+            EXPECT_NEAR(listed, value, c.period / 2000.0 + 1e-9) << c.what << " tick " << tick.label.data();
+            if (k > 0) {
+                EXPECT_GE((tick.offset - ruler.ticks[k - 1].offset) * cellsPerSample, 10.0) << c.what;
+            }
+        }
+    }
+    EXPECT_TRUE(wideRuler(0, 100, 80, 0.0f).ticks.empty());
+}
+
+// The start-up pattern drawn into wide scenes of a few sizes.
+class WidePictureTest : public testing::StartUpStateTest {};
+
+struct GridCase {
+    const char* what;
+    WideGrid grid;
+};
+
+const GridCase GRID_CASES[] = {
+    {"braille 80x25", {80, 25, 2, 4, false}},
+    {"braille 160x50", {160, 50, 2, 4, false}},
+    {"Sixel 80x25 of 6x13 cells (484x325)", {80, 25, 6, 13, true}},
+    {"Sixel 250x60 of 10x20 cells", {250, 60, 10, 20, true}},
+};
+
+TEST_F(WidePictureTest, EveryChangeIsAnEdgeEverySampleItsLevelAtAnySize) {
+    const ChannelNames names{"SCK", "MOSI", "CS#", "RX", "FRAME"};
+    for (const GridCase& c : GRID_CASES) {
+        const WideLayout layout = *wideLayoutFor(c.grid.columns, c.grid.rows, 5);
+        const int columns = 2 * layout.traceColumns();
+        TimingViewState view = openingViewState(state().capture, columns);
+        view.cursorIndex = TRIGGER_INDEX + 3;
+        const WideTimingState wide = wideTimingState(state().capture, view, columns);
+        WideScene scene;
+        paintWideTiming(state().capture, names, wide, layout, c.grid, scene);
+
+        const InkPicture& picture = scene.picture;
+        ASSERT_EQ(picture.width(), layout.traceColumns() * c.grid.cellWidth) << c.what;
+        ASSERT_EQ(picture.height(), layout.areaRows() * c.grid.cellHeight) << c.what;
+        EXPECT_EQ(scene.areaColumn, layout.labelColumns) << c.what;
+        EXPECT_EQ(scene.areaRow, layout.rulerTickRow) << c.what;
+
+        for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
+            const int top = (1 + channel * layout.traceRows) * c.grid.cellHeight;
+            const int height = layout.traceRows * c.grid.cellHeight;
+            auto litIn = [&](int x, int from, int to) {
+                int lit = 0;
+                for (int y = from; y < to; ++y) lit += picture.at(x, y) == channelInk(channel) ? 1 : 0;
+                return lit;
+            };
+            const unsigned mask = 1u << channel;
+            for (int index = wide.leftIndex + 1; index < wide.leftIndex + wide.samples; ++index) {
+                if (index == view.cursorIndex || index == view.cursorIndex + 1) continue;
+                const int x = widePixelOf(wide, picture.width(), index);
+                const int next = widePixelOf(wide, picture.width(), index + 1);
+                const bool high = (state().capture.samples[static_cast<std::size_t>(index)] & mask) != 0;
+                const bool changed = high != ((state().capture.samples[static_cast<std::size_t>(index - 1)] & mask) != 0);
+                if (changed) {
+                    EXPECT_GE(litIn(x, top, top + height), height / 2) << c.what << " edge at " << index;
+                }
+                // Past the edge's own column the sample shows one level only.
+                for (int inner = x + 1; inner < next; ++inner) {
+                    EXPECT_EQ(litIn(inner, top, top + height / 2) > 0, high) << c.what << " " << channel << "@" << index;
+                    EXPECT_EQ(litIn(inner, top + height / 2, top + height) > 0, !high) << c.what << " " << channel << "@" << index;
+                }
+            }
+            const SceneCell& label = scene.cell(2, layout.traceRow(channel) + (layout.traceRows - 1) / 2);
+            EXPECT_EQ(label.character, names[static_cast<std::size_t>(channel)][0]) << c.what;
+        }
+        // The cursor runs down the whole picture, in its own ink.
+        const int cursorX = widePixelOf(wide, picture.width(), view.cursorIndex);
+        for (int y = 0; y < picture.height(); ++y) ASSERT_EQ(picture.at(cursorX, y), Ink::Cursor) << c.what << " y " << y;
+        // The readout is the listing's row of the cursor's sample.
+        std::string readout;
+        for (int column = 0; column < scene.columns; ++column) readout += scene.cell(column, layout.cursorReadoutRow).character;
+        std::array<char, SAMPLE_ROW_TEXT_SIZE> row{};
+        EXPECT_NE(readout.find(sampleRowText(view.cursorIndex, state().capture.samples[TRIGGER_INDEX + 3],
+                                             state().capture.samplePeriod, row)),
+                  std::string::npos)
+            << c.what;
+        // "0" on the ruler stands over the trigger's mark.
+        std::string ruler;
+        for (int column = 0; column < scene.columns; ++column) ruler += scene.cell(column, layout.rulerValueRow).character;
+        const int triggerColumn = layout.labelColumns + widePixelOf(wide, picture.width(), TRIGGER_INDEX) / c.grid.cellWidth;
+        EXPECT_EQ(ruler[static_cast<std::size_t>(triggerColumn)], '0') << c.what << "\n" << ruler;
+        EXPECT_EQ(picture.at(widePixelOf(wide, picture.width(), TRIGGER_INDEX), 0), Ink::Trigger) << c.what;
+    }
+}
+
+// The view with W through the scripted console.
+class WideTimingViewTest : public testing::StartUpStateTest {
+protected:
+    WideTimingViewTest() {
+        resetGraphicsForTests();
+        chooseWideTimingPicture(false);
+        console.setPictureCaps(PictureCaps{160, 50, false});
+    }
+    ~WideTimingViewTest() override {
+        chooseWideTimingPicture(false);
+        resetGraphicsForTests();
+    }
+
+    void run(const std::vector<KeyWord>& keys) {
+        for (KeyWord k : keys) console.key(k);
+        console.key(KEY_ESC);
+        try {
+            showTimingDiagram(state().capture, ChannelNames{"SCK", "MOSI", "CS#", "RX", "FRAME"});
+        } catch (const ConsoleClosed&) {
+            ADD_FAILURE() << "the view wanted more keys";
+        }
+        EXPECT_FALSE(graphicsOpen());
+    }
+
+    static std::string sceneRow(int row) {
+        const WideScene& scene = widePictureScene();
+        std::string text;
+        for (int column = 0; column < scene.columns; ++column) text += scene.cell(column, row).character;
+        const std::size_t first = text.find_first_not_of(' ');
+        if (first == std::string::npos) return {};
+        return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    }
+    static std::string fixedRow(int y) {
+        std::string found;
+        for (const TextRun& run : graphicsCanvas().textRuns())
+            if (run.y == y) found = run.text;
+        const std::size_t first = found.find_first_not_of(' ');
+        if (first == std::string::npos) return {};
+        return found.substr(first, found.find_last_not_of(' ') - first + 1);
+    }
+};
+
+TEST_F(WideTimingViewTest, EveryKeyActsAsInTheFixedPicture) {
+    const std::vector<KeyWord> sequences[] = {
+        {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT},
+        {KEY_RIGHT, 'M', KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, '0'},
+        {'2', ']', ']', 'M', '[', KEY_LEFT},
+        {'3', ']', '-', '-', '+', 'M', KEY_RIGHT},
+        {'M', KEY_RIGHT, KEY_BACKSPACE, '4', ']'},
+        {'S', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '1', '0', '0', '0', '0', KEY_ENTER, 'F', 'N', 'M', 'N'},
+    };
+    for (const std::vector<KeyWord>& keys : sequences) {
+        std::vector<KeyWord> asTyped;
+        for (KeyWord k : keys) asTyped.push_back(k < 0x80 ? keyWordForChar(static_cast<unsigned char>(k)) : k);
+        run(asTyped);
+        const std::string readout = fixedRow(READOUT_Y), marker = fixedRow(MARKER_ROW_Y), measurement = fixedRow(MEASUREMENT_ROW_Y);
+
+        std::vector<KeyWord> wide{keyWordForChar('w')};
+        wide.insert(wide.end(), asTyped.begin(), asTyped.end());
+        run(wide);
+        const WideLayout layout = *wideLayoutFor(160, 50, 5);
+        EXPECT_EQ(sceneRow(layout.cursorReadoutRow), readout);
+        EXPECT_EQ(sceneRow(layout.markerReadoutRow), marker);
+        EXPECT_EQ(sceneRow(layout.measurementRow), measurement);
+        chooseWideTimingPicture(false);
+    }
+}
+
+TEST_F(WideTimingViewTest, WTogglesAndTheChoiceHoldsForTheNextOpening) {
+    run({});
+    const Framebuffer opening = graphicsCanvas().pixels();
+    run({keyWordForChar('W'), keyWordForChar('w')});
+    EXPECT_EQ(graphicsCanvas().pixels(), opening) << "back in the fixed picture, unchanged";
+
+    run({keyWordForChar('W')});
+    run({KEY_RIGHT, KEY_RIGHT});
+    const WideLayout layout = *wideLayoutFor(160, 50, 5);
+    EXPECT_EQ(sceneRow(layout.cursorReadoutRow).substr(0, 2), "+2") << "the view opened wide again";
+    EXPECT_EQ(graphicsCanvas().pixels(), opening) << "the fixed picture was not drawn on";
+}
+
+TEST_F(WideTimingViewTest, ANewTerminalWidthKeepsTheCursorsSample) {
+    for (const PictureCaps caps : {PictureCaps{80, 25, false}, PictureCaps{250, 60, false}}) {
+        chooseWideTimingPicture(true);
+        console.setPictureCaps(PictureCaps{160, 50, false});
+        for (int k = 0; k < 50; ++k) console.key(KEY_RIGHT);
+        // Up does nothing; the terminal is resized while the view waits for it.
+        console.key(KEY_UP);
+        console.key(KEY_ESC);
+        console.resizeWhenKeysLeft(2, caps);
+        try {
+            showTimingDiagram(state().capture, defaultChannelNames());
+        } catch (const ConsoleClosed&) {
+            ADD_FAILURE() << "the view wanted more keys";
+        }
+        const WideLayout layout = *wideLayoutFor(caps.columns, caps.rows, 3);
+        EXPECT_EQ(widePictureScene().columns, caps.columns);
+        EXPECT_EQ(sceneRow(layout.cursorReadoutRow).substr(0, 3), "+50") << caps.columns;
+        // The cursor is drawn in the new window.
+        const InkPicture& picture = widePictureScene().picture;
+        int cursorColumns = 0;
+        for (int x = 0; x < picture.width(); ++x) cursorColumns += picture.at(x, picture.height() - 1) == Ink::Cursor ? 1 : 0;
+        EXPECT_EQ(cursorColumns, 1) << caps.columns;
+    }
+}
+
+}  // namespace
+}  // namespace zap
