@@ -283,6 +283,7 @@ int runCaptureCommand(int argc, char** argv) {
     startPc();
     StatusLine status;
     bool timedOut = false;
+    bool policyShown = false;
     AcquisitionEnd end = AcquisitionEnd::Complete;
     {
         const ScopedInterruptCatch interruptCatch;
@@ -290,6 +291,9 @@ int runCaptureCommand(int argc, char** argv) {
             args.timeoutSeconds ? static_cast<std::int64_t>(*args.timeoutSeconds * 1e9) : INT64_MAX;
         end = acquireSamples(triggerConditionsOf(capture), static_cast<std::uint16_t>(count & 0xFFFF), capture,
                              [&](const AcquisitionProgress& progress) {
+                                 // Known once the timer runs at the capture's count.
+                                 if (!policyShown) std::fprintf(stderr, "zapla: sampler: %s\n", samplerPolicyText());
+                                 policyShown = true;
                                  status.show(progress);
                                  if (interrupted != 0) return false;
                                  timedOut = !progress.triggered && progress.waitedNanoseconds >= timeout;

@@ -47,18 +47,23 @@ void drawListingPage(const Capture& capture, std::int16_t topIndex, std::optiona
     // The mark's column starts where the widest row text ends.
     const int rowWidth = static_cast<int>(std::strlen(sampleRowText(0, 0, capture.samplePeriod, row)));
     if (markIndex) printFormatted("%*s%11s", rowWidth + 3 - static_cast<int>(std::strlen(HEADING)), "", MARK_HEADING);
+    if (capture.noTrigger) {
+        moveCursor(LISTING_NOTE_COLUMN, 1);
+        printFormatted("%s", LISTING_NO_TRIGGER_NOTE);
+    }
     for (int i = top; i < top + LISTING_ROWS; ++i) {
         printFormatted("\n%s", sampleRowText(i, capture.samples[static_cast<std::size_t>(i)], capture.samplePeriod, row));
-        const int width = static_cast<int>(std::strlen(row.data()));
+        const bool late = capture.lateSamples.test(static_cast<std::size_t>(i));
         if (markIndex) {
+            const int width = static_cast<int>(std::strlen(row.data()));
             if (width < rowWidth) printFormatted("%*s", rowWidth - width, "");
             printFormatted(MARK_TIME_FORMAT, static_cast<double>(i - *markIndex) * static_cast<double>(capture.samplePeriod) / 1000.0);
         }
+        if (late) printFormatted("%s", LISTING_LATE_MARK);
         if (annotations == nullptr) continue;
-        // The annotations line up after the widest row (or the mark's time)
-        // and stop before the last column.
-        const int used = markIndex ? textScreen().cursorColumn() - 1 : std::max(width, rowWidth);
-        const int column = used + ANNOTATION_GAP;
+        // The annotations line up after the widest row (or what follows it:
+        // the mark's time, the late mark) and stop before the last column.
+        const int column = std::max(textScreen().cursorColumn() - 1, rowWidth) + ANNOTATION_GAP;
         const std::string text = listingAnnotationText(*annotations, i, SCREEN_COLUMNS - 1 - column);
         if (text.empty()) continue;
         moveCursor(column + 1, i - top + 2);

@@ -18,6 +18,13 @@ inline constexpr int LISTING_STEP = 20;
 // The sample that opens on the 13th row, and the row a search result lands on.
 inline constexpr int LISTING_CENTRE_ROW = 12;
 
+// Right of everything a row shows: a capture without a trigger says so at
+// the end of the heading row, and a sample whose timer delivery came late is
+// marked.
+inline constexpr int LISTING_NOTE_COLUMN = 70;
+inline constexpr const char* LISTING_NO_TRIGGER_NOTE = "NO TRIGGER";
+inline constexpr const char* LISTING_LATE_MARK = "  *";
+
 inline constexpr Paging LISTING_PAGING{LISTING_ROWS, LISTING_STEP, LISTING_CENTRE_ROW, LISTING_ROWS};
 
 // Up and Down do nothing.

@@ -29,6 +29,9 @@ inline constexpr int CURSOR_TOP_Y = 40;
 inline constexpr int CURSOR_BOTTOM_Y = 199;
 inline constexpr int TITLE_Y = 5;
 inline constexpr int READOUT_Y = 20;
+// Under the readout, above the cursor's reach: what a capture without a
+// trigger says.
+inline constexpr int NO_TRIGGER_Y = 30;
 inline constexpr int SCREEN_CENTRE_X = 319;
 inline constexpr int LABEL_X = 2;
 inline constexpr int CHANNEL_SPACING = 10;
@@ -38,6 +41,7 @@ inline constexpr int MARKER_ROW_Y = 182;
 inline constexpr int MEASUREMENT_ROW_Y = 191;
 inline constexpr int ROW_X = 0;
 inline constexpr const char* TIMING_TITLE = "ZAP LOGIC ANALYZER - TIMING";
+inline constexpr const char* NO_TRIGGER_NOTE = "NO TRIGGER - STOPPED BY KEY";
 
 constexpr int labelY(int channel) { return 42 + CHANNEL_SPACING * channel; }
 constexpr int traceY(int channel, bool high) { return (high ? 43 : 47) + CHANNEL_SPACING * channel; }
