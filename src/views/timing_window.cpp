@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics.h"
+#include "views/annotation_band.h"
 #include "views/measurement_text.h"
 #include "views/sample_row.h"
 
@@ -146,9 +147,10 @@ void writeTimingRows(const Capture& capture, const TimingViewState& viewState) {
     if (state.channel) writeRow(MEASUREMENT_ROW_Y, measurementRowText(capture, *state.channel, cursor, row));
 }
 
-void drawTimingPicture(const Capture& capture, const TimingViewState& viewState) {
+void drawTimingPicture(const Capture& capture, const TimingViewState& viewState, const Annotations* annotations) {
     const TimingViewState state = keptInSamples(viewState);
     drawTimingWindow(capture, state);
+    if (annotations != nullptr) drawAnnotationBand(*annotations, state);
     toggleTimingMarker(state);
     toggleTimingCursor(state);
     writeTimingRows(capture, state);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "model/annotation.h"
 #include "model/capture.h"
 #include "platform/graphics/graphics.h"
 #include "views/paging.h"
@@ -96,7 +97,8 @@ void toggleTimingMarker(const TimingViewState& state);
 // Rewrites the cursor's readout, the marker's row and the measurement row
 // (those of them that the state has).
 void writeTimingRows(const Capture& capture, const TimingViewState& state);
-// The whole picture: window, marker, cursor and rows.
-void drawTimingPicture(const Capture& capture, const TimingViewState& state);
+// The whole picture: window, marker, cursor and rows; with annotations, their
+// rows under the traces.
+void drawTimingPicture(const Capture& capture, const TimingViewState& state, const Annotations* annotations = nullptr);
 
 }  // namespace zap
