@@ -1,6 +1,8 @@
-// The calibration on this machine through the real PC layer, then a few
-// captures of the simulator at the fastest clock it gives: the count, the
-// rate and the late samples of each. Prints figures; never fails on them.
+// F8 on this machine through the real PC layer, then all-X captures of the
+// simulator at the fastest clock: at the count the check held, and at the
+// count the arithmetic alone gave. For each: the late samples among the kept
+// ones, and how many captures keep at most 0.1 % (8 of 8192) late. Prints
+// figures; never fails on them.
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,28 +12,47 @@
 #include "acquire/acquisition.h"
 #include "acquire/calibration.h"
 #include "model/analyzer_state.h"
-#include "support/scripted_console.h"
 #include "platform/pc/pc.h"
+#include "support/scripted_console.h"
 
 namespace {
 
-void capture(const char* what, std::uint16_t pattern, std::uint16_t dontCare) {
+constexpr unsigned MOST_LATE_KEPT = 8;
+
+struct Outcome {
+    unsigned lateKept;
+    std::uint32_t lateSinceProgrammed;
+};
+
+Outcome capture(std::uint16_t pattern, std::uint16_t dontCare) {
     zap::ScriptedConsole console;
-    const std::int64_t start = zap::monotonicNanoseconds();
     try {
         zap::runAcquisition(pattern, dontCare, 7);
     } catch (const zap::ConsoleClosed&) {
         // The late-sample message waits for a key that nobody queued.
     }
-    const double seconds = static_cast<double>(zap::monotonicNanoseconds() - start) / 1e9;
-    std::printf("  %-28s count %5u: %6u late of %5d stored, %.3f s\n", what, zap::analyzerState().timerDivisor,
-                zap::lateTimerDeliveries(), 8190 - zap::analyzerState().capture.firstIndex + 1, seconds);
+    return {zap::analyzerState().capture.lateSampleCount, zap::lateTimerDeliveries()};
+}
+
+void capturesAt(const char* what, std::uint16_t count, int captures) {
+    zap::AnalyzerState& s = zap::analyzerState();
+    s.timerDivisor = count;
+    int good = 0;
+    std::printf("%s, count %u (%.2f kHz): late kept / late since the timer was programmed:", what, count,
+                zap::clockRateForDivisor(count) / 2.0 * 1000.0);
+    for (int i = 0; i < captures; ++i) {
+        const Outcome o = capture(0x00FF, 0x00FF);
+        std::printf(" %u/%u", o.lateKept, static_cast<unsigned>(o.lateSinceProgrammed));
+        if (o.lateKept <= MOST_LATE_KEPT) ++good;
+    }
+    std::printf("\n  %d of %d captures keep at most %u late samples\n", good, captures, MOST_LATE_KEPT);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int captures = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int captures = argc > 1 ? std::atoi(argv[1]) : 10;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 1;
     char folder[] = "/tmp/zap-calibration-XXXXXX";
     if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return 1;
     zap::AnalyzerState& s = zap::analyzerState();
@@ -39,21 +60,17 @@ int main(int argc, char** argv) {
     zap::startPc();
     std::printf("%s\n", zap::describeInput(zap::LPT1_STATUS_ADDRESS).c_str());
 
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         zap::ScriptedConsole console;
         console.type("1").key(zap::keyWordForChar(' '));
         zap::runCalibration();
-        std::printf("calibration %d: timerDivisor %u (%.2f kHz at clock code 7)\n", round + 1, s.timerDivisor,
-                    zap::TIMER_INPUT_HZ / s.timerDivisor / 1000.0);
-    }
-    const std::uint16_t calibrated = s.timerDivisor;
-    for (const std::uint16_t divisor : {calibrated, std::uint16_t{200}}) {
-        s.timerDivisor = divisor;
-        std::printf("captures at count %u (%.2f kHz):\n", divisor, zap::TIMER_INPUT_HZ / divisor / 1000.0);
-        for (int i = 0; i < captures; ++i) {
-            capture("all-X trigger", 0x00FF, 0x00FF);
-            capture("channel 2 = 0 (SPI select)", 0x0000, 0x001B);
-        }
+        const zap::CalibrationReport report = zap::lastCalibrationReport();
+        std::array<char, zap::CALIBRATION_REPORT_TEXT_SIZE> text{};
+        std::printf("calibration %d: %s\n  arithmetic count %u, held count %u (moved by %d)\n", round + 1,
+                    zap::calibrationReportText(report, text), report.arithmeticCount, report.held.count,
+                    report.held.count - report.arithmeticCount);
+        capturesAt("right after F8, at the held count", report.held.count, captures);
+        capturesAt("at the arithmetic's count", report.arithmeticCount, captures);
     }
     zap::stopPc();
     std::filesystem::remove_all(folder);

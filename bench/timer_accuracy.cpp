@@ -1,6 +1,7 @@
 // How closely the timer thread keeps its schedule: lateness of every
 // delivery against t0 + n x period, late deliveries and CPU at the counts the
-// capture uses; and the cost of one raiseInterrupt.
+// capture uses; the cost of one raiseInterrupt and of the sampling handler
+// while it waits for a trigger.
 // No timer thread can be more punctual than the machine lets a thread run,
 // so the same schedule is kept for as long by a thread that does nothing but
 // read the clock and "deliver" at zero cost: its late deliveries and
@@ -18,6 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "acquire/sampler_state.h"
+#include "acquire/sampling_handler.h"
+#include "acquire/trigger.h"
+#include "model/analyzer_state.h"
 #include "platform/pc/interval_timer.h"
 #include "platform/pc/pc.h"
 
@@ -174,6 +179,41 @@ void measureRaiseInterrupt() {
     std::printf("  = %.3f timer counts\n", raised * 1e-9 * zap::TIMER_INPUT_HZ);
 }
 
+// The handler as a capture runs it before the trigger, called directly, with
+// a level trigger and with an edge trigger that never fire on the simulator.
+void measureSamplingHandler() {
+    zap::SamplerState& s = zap::samplerState();
+    zap::analyzerState().portAddress = zap::LPT1_STATUS_ADDRESS;
+    struct Case {
+        const char* what;
+        zap::TriggerConditions trigger;
+    };
+    using C = zap::TriggerCondition;
+    const Case cases[] = {
+        {"level trigger XXX1 X0XX", {C::DontCare, C::DontCare, C::Low, C::DontCare, C::High}},
+        {"edge trigger  XXXR X0XX", {C::DontCare, C::DontCare, C::Low, C::DontCare, C::Rising}},
+    };
+    constexpr int calls = 5'000'000;
+    for (const Case& c : cases) {
+        const zap::TriggerBytes bytes = zap::triggerBytesFor(c.trigger);
+        s.triggerMaskByte = bytes.mask;
+        s.triggerValueByte = bytes.value;
+        s.triggerEdgeMaskByte = bytes.edgeMask;
+        s.triggerEdgePreviousByte = bytes.edgePrevious;
+        s.triggered = 0;
+        s.capturing = 1;
+        double best = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            const std::int64_t start = zap::monotonicNanoseconds();
+            for (int i = 0; i < calls; ++i) zap::samplingHandler();
+            best = std::min(best, static_cast<double>(zap::monotonicNanoseconds() - start) / calls);
+        }
+        s.capturing = 0;
+        std::printf("sampling handler waiting, %s: %.2f ns (best of 5) = %.4f timer counts\n", c.what, best,
+                    best * 1e-9 * zap::TIMER_INPUT_HZ);
+    }
+}
+
 }  // namespace
 
 // Arguments: seconds per count (5), then the counts (3200 200 60 20 12).
@@ -192,6 +232,7 @@ int main(int argc, char** argv) {
                 "policy");
     for (const std::uint16_t count : counts) measureCount(count, seconds);
     measureRaiseInterrupt();
+    measureSamplingHandler();
     zap::stopPc();
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "acquire/acquisition.h"
 
-
 #include "acquire/acquisition_engine.h"
 #include "acquire/trigger.h"
 #include "model/analyzer_state.h"
@@ -67,21 +66,22 @@ void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t 
     updateSamplePeriod(capture);
     std::array<char, CLOCK_TEXT_SIZE> clock{};
     std::array<char, TRIGGER_TEXT_SIZE> triggerTextBuffer{};
-    printFormatted("\nACQUIRING DATA with TRIGGER - %s  and CLOCK - %s\n", triggerText(pattern, dontCare, capture.triggerRising, capture.triggerFalling, triggerTextBuffer),
+    printFormatted("\nACQUIRING DATA with TRIGGER - %s  and CLOCK - %s\n",
+                   triggerText(pattern, dontCare, capture.triggerRising, capture.triggerFalling, triggerTextBuffer),
                    clockText(clockCode, capture.clockRate, clock));
 
     std::int64_t nextStatus = 0;
     int stoppingKey = -1;
-    const AcquisitionEnd end =
-        acquireSamples(trigger, static_cast<std::uint16_t>(count & 0xFFFF), capture, [&](const AcquisitionProgress& progress) {
-            if (progress.waitedNanoseconds >= nextStatus) {
-                showStatus(progress);
-                nextStatus = progress.waitedNanoseconds + STATUS_INTERVAL_NS;
-            }
-            if (!keyReady()) return true;
-            stoppingKey = getChar();
-            return false;
-        });
+    const auto poll = [&](const AcquisitionProgress& progress) {
+        if (progress.waitedNanoseconds >= nextStatus) {
+            showStatus(progress);
+            nextStatus = progress.waitedNanoseconds + STATUS_INTERVAL_NS;
+        }
+        if (!keyReady()) return true;
+        stoppingKey = getChar();
+        return false;
+    };
+    const AcquisitionEnd end = acquireSamples(trigger, static_cast<std::uint16_t>(count & 0xFFFF), capture, poll);
     clearStatus();
     printFormatted("ACQUISITION COMPLETE LOADING DATA\n");
     if (end == AcquisitionEnd::StoppedBeforeTrigger) {
@@ -90,10 +90,9 @@ void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t 
         printFormatted("STOPPED BY KEY BEFORE THE TRIGGER - PRESS ANY KEY\n");
         getChar();
     }
-    const std::uint32_t late = capture.lateSampleCount;
-
-    if (late != 0) {
-        printFormatted("%u SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY\n", static_cast<unsigned>(late));
+    if (capture.lateSampleCount != 0) {
+        printFormatted("%u SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY\n",
+                       static_cast<unsigned>(capture.lateSampleCount));
         getChar();
     }
 }

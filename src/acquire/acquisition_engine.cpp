@@ -6,6 +6,7 @@
 #include "acquire/acquisition.h"
 #include "acquire/sampler_state.h"
 #include "acquire/sampling_handler.h"
+#include "platform/pc/interrupt_controller.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/scoped_handler.h"
 
@@ -68,7 +69,12 @@ AcquisitionEnd acquireSamples(const TriggerConditions& trigger, std::uint16_t ti
         const ScopedHandler sampling(TIMER_VECTOR, samplingHandler, timerCount);
         s.lateCountSeen.store(lateTimerDeliveries(), std::memory_order_relaxed);
         const std::int64_t start = monotonicNanoseconds();
-        s.capturing.store(1, std::memory_order_release);
+        {
+            // Armed between deliveries: no invocation sees capturing change
+            // between its port read and its store.
+            const InterruptsDisabled disabled;
+            s.capturing.store(1, std::memory_order_release);
+        }
         for (;;) {
             if (s.capturing.load(std::memory_order_acquire) == 0) break;
             if (!poll(progressOf(s, start))) {

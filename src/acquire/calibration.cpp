@@ -1,7 +1,12 @@
 #include "acquire/calibration.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <string>
+#include <thread>
 
 #include "acquire/sampler_state.h"
 #include "acquire/sampling_handler.h"
@@ -14,6 +19,96 @@
 namespace zap {
 
 namespace {
+
+constexpr int CALIBRATION_REPORT_ROW = 3;
+
+CalibrationReport lastReport;
+std::atomic<std::uint32_t> checkedDeliveries{0};
+
+void checkingHandler() {
+    checkedDeliveries.fetch_add(1, std::memory_order_relaxed);
+    samplingHandler();
+}
+
+// The share of late deliveries with the sampling handler waiting for a
+// trigger that never fires, the timer at count, for HOLD_CHECK_SECONDS.
+double lateShareAt(std::uint16_t count) {
+    SamplerState& s = samplerState();
+    s.triggerMaskByte.store(0, std::memory_order_relaxed);
+    s.triggerValueByte.store(1, std::memory_order_relaxed);
+    s.triggerEdgeMaskByte.store(0, std::memory_order_relaxed);
+    s.triggerEdgePreviousByte.store(0, std::memory_order_relaxed);
+    s.triggered.store(0, std::memory_order_relaxed);
+    s.capturing.store(1, std::memory_order_release);
+    checkedDeliveries.store(0, std::memory_order_relaxed);
+    std::uint32_t late = 0;
+    {
+        const ScopedHandler checking(TIMER_VECTOR, checkingHandler, count);
+        std::this_thread::sleep_for(std::chrono::duration<double>(HOLD_CHECK_SECONDS));
+        late = lateTimerDeliveries();
+    }
+    const std::uint32_t delivered = checkedDeliveries.load(std::memory_order_relaxed);
+    return delivered == 0 ? 1.0 : static_cast<double>(late) / delivered;
+}
+
+// The sampler as the measurement loops left it, put back after the check.
+struct SamplerSnapshot {
+    std::array<std::uint8_t, RING_SIZE> ring{};
+    std::uint16_t ringIndex = 0;
+    std::uint8_t ringWrapped = 0, capturing = 0, triggered = 0, mask = 0, value = 0, edgeMask = 0, edgePrevious = 0;
+    std::uint16_t postTriggerCount = 0;
+
+    explicit SamplerSnapshot(const SamplerState& s) {
+        for (std::size_t i = 0; i < ring.size(); ++i) ring[i] = s.ring[i].load(std::memory_order_relaxed);
+        ringIndex = s.ringIndex.load(std::memory_order_relaxed);
+        ringWrapped = s.ringWrapped.load(std::memory_order_relaxed);
+        capturing = s.capturing.load(std::memory_order_relaxed);
+        triggered = s.triggered.load(std::memory_order_relaxed);
+        mask = s.triggerMaskByte.load(std::memory_order_relaxed);
+        value = s.triggerValueByte.load(std::memory_order_relaxed);
+        edgeMask = s.triggerEdgeMaskByte.load(std::memory_order_relaxed);
+        edgePrevious = s.triggerEdgePreviousByte.load(std::memory_order_relaxed);
+        postTriggerCount = s.postTriggerCount.load(std::memory_order_relaxed);
+    }
+    void restore(SamplerState& s) const {
+        for (std::size_t i = 0; i < ring.size(); ++i) s.ring[i].store(ring[i], std::memory_order_relaxed);
+        s.ringIndex.store(ringIndex, std::memory_order_relaxed);
+        s.ringWrapped.store(ringWrapped, std::memory_order_relaxed);
+        s.triggered.store(triggered, std::memory_order_relaxed);
+        s.triggerMaskByte.store(mask, std::memory_order_relaxed);
+        s.triggerValueByte.store(value, std::memory_order_relaxed);
+        s.triggerEdgeMaskByte.store(edgeMask, std::memory_order_relaxed);
+        s.triggerEdgePreviousByte.store(edgePrevious, std::memory_order_relaxed);
+        s.postTriggerCount.store(postTriggerCount, std::memory_order_relaxed);
+        s.capturing.store(capturing, std::memory_order_release);
+    }
+};
+
+// Two rows below the prompt, whose line the completion text goes on ending;
+// in two lines when it is wider than the screen.
+void showCalibrationReport(const CalibrationReport& report) {
+    std::array<char, CALIBRATION_REPORT_TEXT_SIZE> buffer{};
+    const std::string text = calibrationReportText(report, buffer);
+    std::string first = text;
+    std::string second;
+    if (text.size() > static_cast<std::size_t>(TextScreen::COLUMNS)) {
+        const std::size_t split = text.rfind(" - ");
+        first = text.substr(0, split + 2);
+        second = text.substr(split + 3);
+    }
+    const int column = textScreen().cursorColumn();
+    const int row = textScreen().cursorRow();
+    const int reportRow = row + CALIBRATION_REPORT_ROW - 1;
+    if (reportRow + 1 > TextScreen::ROWS) {
+        printFormatted("\n%s\n%s%s", first.c_str(), second.c_str(), second.empty() ? "" : "\n");
+        return;
+    }
+    moveCursor(1, reportRow);
+    printFormatted("%s", first.c_str());
+    moveCursor(1, reportRow + 1);
+    printFormatted("%s", second.c_str());
+    moveCursor(column, row);
+}
 
 std::uint32_t waitForTickEdge() {
     const std::uint32_t first = readTickCount();
@@ -39,6 +134,25 @@ std::uint16_t calibratedTimerDivisor(double costCounts) {
     rounded = std::clamp(rounded, -1e15, 1e15);
     const auto k = static_cast<std::uint16_t>(static_cast<std::int64_t>(rounded) & 0xFFFF);
     return static_cast<std::uint16_t>(k + CALIBRATION_MARGIN);
+}
+
+HeldCount holdingCount(std::uint16_t candidate, const std::function<double(std::uint16_t)>& lateShareAt) {
+    HeldCount held{std::max<std::uint16_t>(candidate, 1), 0.0};
+    for (;;) {
+        held.lateShare = lateShareAt(held.count);
+        if (held.lateShare <= HOLD_LATE_SHARE || held.count >= SLOWEST_CALIBRATED_COUNT) return held;
+        held.count = raisedCount(held.count);
+    }
+}
+
+CalibrationReport lastCalibrationReport() { return lastReport; }
+
+char* calibrationReportText(const CalibrationReport& report, std::span<char, CALIBRATION_REPORT_TEXT_SIZE> buffer) {
+    const double fastestKhz =
+        static_cast<double>(clockRateForDivisor(report.held.count)) / periodMultiplier(7) * 1000.0;
+    return formatText(buffer, "HANDLER %.2f COUNTS - FASTEST CLOCK %.2f Khz (COUNT %u) - HELD WITH %.2f %% LATE",
+                      report.handlerCostCounts, fastestKhz, static_cast<unsigned>(report.held.count),
+                      report.held.lateShare * 100.0);
 }
 
 void writeConfiguration() {
@@ -94,8 +208,19 @@ void runCalibration() {
 
     measured.release();
 
-    state.timerDivisor = calibratedTimerDivisor(invocationCostCounts(plainPasses, handlerPasses));
+    CalibrationReport report;
+    report.handlerCostCounts = invocationCostCounts(plainPasses, handlerPasses);
+    report.arithmeticCount = calibratedTimerDivisor(report.handlerCostCounts);
+    {
+        const SamplerSnapshot loopsLeft(s);
+        report.held = holdingCount(report.arithmeticCount, lateShareAt);
+        loopsLeft.restore(s);
+    }
+    lastReport = report;
+    state.timerDivisor = report.held.count;
     state.capture.clockRate = clockRateForDivisor(state.timerDivisor);
+
+    showCalibrationReport(report);
     writeConfiguration();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
+#include <functional>
+#include <span>
 
 namespace zap {
 
@@ -14,6 +17,43 @@ inline constexpr std::uint16_t CALIBRATION_MARGIN = 10;
 double invocationCostCounts(std::uint32_t plainPasses, std::uint32_t handlerPasses);
 // The cost rounded up, plus CALIBRATION_MARGIN, in 16 bits.
 std::uint16_t calibratedTimerDivisor(double costCounts);
+
+// The check after the arithmetic: the timer runs at a count this long, and
+// a count holds when at most this share of its deliveries came late.
+inline constexpr double HOLD_CHECK_SECONDS = 0.5;
+inline constexpr double HOLD_LATE_SHARE = 0.001;
+// The largest count at which the slowest clock (x16) still fits the timer.
+inline constexpr std::uint16_t SLOWEST_CALIBRATED_COUNT = 4096;
+
+// The next count to try after one that did not hold: a quarter more, at
+// least one more, at most SLOWEST_CALIBRATED_COUNT.
+constexpr std::uint16_t raisedCount(std::uint16_t count) {
+    const std::uint32_t quarter = count / 4u;
+    const std::uint32_t raised = count + (quarter > 0 ? quarter : 1u);
+    return static_cast<std::uint16_t>(raised < SLOWEST_CALIBRATED_COUNT ? raised : SLOWEST_CALIBRATED_COUNT);
+}
+
+struct HeldCount {
+    std::uint16_t count = 0;
+    double lateShare = 0.0;  // what the check measured at count
+};
+
+// From the arithmetic's count on, raised until lateShareAt(count) is at
+// most HOLD_LATE_SHARE or the count is SLOWEST_CALIBRATED_COUNT.
+HeldCount holdingCount(std::uint16_t candidate, const std::function<double(std::uint16_t)>& lateShareAt);
+
+// What the last F8 measured and chose, for its message and the benchmarks.
+struct CalibrationReport {
+    double handlerCostCounts = 0.0;
+    std::uint16_t arithmeticCount = 0;
+    HeldCount held;
+};
+CalibrationReport lastCalibrationReport();
+
+// "HANDLER 0.09 COUNTS - FASTEST CLOCK 108.41 Khz (COUNT 11) - HELD WITH
+// 0.00 % LATE"; returns the buffer.
+inline constexpr std::size_t CALIBRATION_REPORT_TEXT_SIZE = 96;
+char* calibrationReportText(const CalibrationReport& report, std::span<char, CALIBRATION_REPORT_TEXT_SIZE> buffer);
 
 // Writes the state's input and timer count to ZOZUZADA.CFG and reports on
 // the screen.

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -72,7 +73,7 @@ struct Arguments {
     std::optional<double> timeoutSeconds;
     std::vector<Output> outputs;
     WriterOptions writerOptions;
-    std::vector<const WriterEntry*> optionOwners;
+    std::vector<WriterOptionMatch> ownOptions;  // writers' own options given, with their first writer
 };
 
 int usageError(const std::string& text) {
@@ -116,9 +117,11 @@ void printHelp() {
         const std::string name = kind != nullptr ? std::string(option) + " " + kind : option;
         std::printf("  %-18s %s\n", name.c_str(), help);
     };
+    const std::vector<const WriterOption*> distinct = distinctWriterOptions();
     for (const WriterEntry& writer : exportWriters()) {
         line(writer.option, writer.fileKind, writer.help);
-        for (const WriterOption& own : writer.options) line(own.option, own.valueKind, own.help);
+        for (const WriterOption& own : writer.options)
+            if (std::find(distinct.begin(), distinct.end(), &own) != distinct.end()) line(own.option, own.valueKind, own.help);
     }
     std::printf("Exit status: 0 captured, 1 error, 2 usage error, 3 no trigger (timeout or SIGINT), nothing written.\n");
 }
@@ -152,7 +155,7 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
                 std::snprintf(text, sizeof text, complaint, value);
                 return usageError(std::string("capture: ") + text);
             }
-            args.optionOwners.push_back(own.writer);
+            args.ownOptions.push_back(own);
         } else if (arg == "--trigger") {
             args.trigger = parseTriggerText(value);
             if (!args.trigger)
@@ -175,11 +178,11 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
             args.outputs.push_back({nullptr, value});
         }
     }
-    for (const WriterEntry* owner : args.optionOwners) {
-        bool present = false;
-        for (const Output& output : args.outputs) present = present || output.entry == owner;
-        if (!present) return usageError(std::string("capture: ") + owner->optionsWithoutWriter);
-    }
+    std::vector<const WriterEntry*> asked;
+    for (const Output& output : args.outputs)
+        if (output.entry != nullptr) asked.push_back(output.entry);
+    if (const std::string problem = writerOptionsProblem(args.ownOptions, asked); !problem.empty())
+        return usageError("capture: " + problem);
     return std::nullopt;
 }
 
@@ -280,6 +283,7 @@ int runCaptureCommand(int argc, char** argv) {
     startPc();
     StatusLine status;
     bool timedOut = false;
+    bool policyShown = false;
     AcquisitionEnd end = AcquisitionEnd::Complete;
     {
         const ScopedInterruptCatch interruptCatch;
@@ -287,6 +291,9 @@ int runCaptureCommand(int argc, char** argv) {
             args.timeoutSeconds ? static_cast<std::int64_t>(*args.timeoutSeconds * 1e9) : INT64_MAX;
         end = acquireSamples(triggerConditionsOf(capture), static_cast<std::uint16_t>(count & 0xFFFF), capture,
                              [&](const AcquisitionProgress& progress) {
+                                 // Known once the timer runs at the capture's count.
+                                 if (!policyShown) std::fprintf(stderr, "zapla: sampler: %s\n", samplerPolicyText());
+                                 policyShown = true;
                                  status.show(progress);
                                  if (interrupted != 0) return false;
                                  timedOut = !progress.triggered && progress.waitedNanoseconds >= timeout;

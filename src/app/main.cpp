@@ -4,6 +4,7 @@
 
 #include "acquire/acquisition.h"
 #include "acquire/calibration.h"
+#include "app/analyzer_decoding.h"
 #include "app/capture_command.h"
 #include "app/main_menu.h"
 #include "model/analyzer_state.h"
@@ -53,16 +54,23 @@ int main(int argc, char** argv) {
     }
 
     zap::MenuActions actions;
-    actions.runAcquisition = zap::runAcquisition;
+    // The decoder setting is applied again to every new capture.
+    actions.runAcquisition = [](std::uint16_t pattern, std::uint16_t dontCare, std::int16_t clockCode) {
+        zap::runAcquisition(pattern, dontCare, clockCode);
+        zap::analyzerDecoding().refresh(zap::analyzerState().capture);
+    };
     actions.runCalibration = zap::runCalibration;
     actions.editTrigger = [] { zap::editTrigger(zap::analyzerState().capture); };
     actions.selectClock = [] { zap::selectClock(zap::analyzerState().capture); };
-    actions.showStateListing = [] { zap::showStateListing(zap::analyzerState().capture); };
+    actions.showStateListing = [] { zap::showStateListing(zap::analyzerState().capture, &zap::analyzerDecoding()); };
     actions.showTimingDiagram = [] {
         const zap::AnalyzerState& state = zap::analyzerState();
-        zap::showTimingDiagram(state.capture, state.channelNames());
+        zap::showTimingDiagram(state.capture, state.channelNames(), &zap::analyzerDecoding());
     };
-    actions.fileMenu = [] { zap::fileMenu(zap::analyzerState().capture); };
+    actions.fileMenu = [] {
+        zap::fileMenu(zap::analyzerState().capture);
+        zap::analyzerDecoding().refresh(zap::analyzerState().capture);
+    };
 
     return zap::runTerminalProgram([&] {
         zap::startPc();

@@ -31,7 +31,7 @@ void printUsage(std::FILE* out) {
         char name[32];
         std::snprintf(name, sizeof name, kind != nullptr ? "%s %s" : "%s", option, kind);
         char line[160];
-        std::snprintf(line, sizeof line, "  %-14s%s\n", name, help);
+        std::snprintf(line, sizeof line, std::strlen(name) < 14 ? "  %-14s%s\n" : "  %s %s\n", name, help);
         lines += line;
     };
     for (const WriterEntry& writer : exportWriters()) {
@@ -42,8 +42,7 @@ void printUsage(std::FILE* out) {
         }
         synopsis += "]";
     }
-    for (const WriterEntry& writer : exportWriters())
-        for (const WriterOption& own : writer.options) addLine(own.option, own.valueKind, own.help);
+    for (const WriterOption* own : distinctWriterOptions()) addLine(own->option, own->valueKind, own->help);
     std::fprintf(out,
                  "usage: %s CAPTURE.DAT%s\n"
                  "       %s --help | --version\n"
@@ -64,7 +63,7 @@ struct Arguments {
     std::string capturePath;
     std::vector<Output> outputs;
     WriterOptions writerOptions;
-    std::vector<const WriterEntry*> optionOwners;  // writers whose own options were given
+    std::vector<WriterOptionMatch> ownOptions;  // writers' own options given, with their first writer
 };
 
 int usageError(const char* format, const char* what) {
@@ -137,7 +136,7 @@ int runExportTool(int argc, char** argv) {
             const char* value = own.option->valueKind != nullptr ? argv[++i] : nullptr;
             const char* complaint = "";
             if (!own.option->apply(args.writerOptions, value, complaint)) return usageError(complaint, value);
-            args.optionOwners.push_back(own.writer);
+            args.ownOptions.push_back(own);
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usageError("unknown option '%s'", argv[i]);
         } else if (!args.capturePath.empty()) {
@@ -147,12 +146,11 @@ int runExportTool(int argc, char** argv) {
         }
     }
     if (args.capturePath.empty()) return usageError("%s", "no data file given");
-    if (args.outputs.empty()) return usageError("%s", "no output asked for (--vcd, --csv or --png)");
-    for (const WriterEntry* owner : args.optionOwners) {
-        bool present = false;
-        for (const Output& output : args.outputs) present = present || output.entry == owner;
-        if (!present) return usageError("%s", owner->optionsWithoutWriter);
-    }
+    if (args.outputs.empty()) return usageError("%s", "no output asked for (--vcd, --csv, --png or --annotations)");
+    std::vector<const WriterEntry*> asked;
+    for (const Output& output : args.outputs) asked.push_back(output.entry);
+    if (const std::string problem = writerOptionsProblem(args.ownOptions, asked); !problem.empty())
+        return usageError("%s", problem.c_str());
     if (refuseAliasedOutputs(args)) return 1;
     // The names zapla shows, from the configuration file where zapla reads it.
     if (const auto configuration = readConfigurationFile(CONFIG_FILE_NAME); configuration && configuration->channelNamesLine)
@@ -184,6 +182,15 @@ int runExportTool(int argc, char** argv) {
     }
     for (std::size_t k = 0; k < args.outputs.size(); ++k) {
         const std::string& path = args.outputs[k].path;
+        // Annotations are read as text, so `-` sends them to standard output;
+        // the other formats keep `-` as a file name.
+        if (path == "-" && std::string_view(args.outputs[k].entry->option) == "--annotations") {
+            if (std::fwrite(rendered[k].data(), 1, rendered[k].size(), stdout) != rendered[k].size() || std::fflush(stdout) != 0) {
+                std::fprintf(stderr, "%s: standard output: cannot write: %s\n", TOOL_NAME, fileErrorText(errno));
+                return 1;
+            }
+            continue;
+        }
         const ReplaceResult result = writeOutput(path, rendered[k]);
         if (result != ReplaceResult::Replaced) {
             std::fprintf(stderr, "%s: %s: cannot %s: %s\n", TOOL_NAME, path.c_str(),

@@ -1,5 +1,6 @@
 #include "export/png_export.h"
 
+#include "decode/decoder_library.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/png_writer.h"
 #include "views/timing_view_state.h"
@@ -27,7 +28,16 @@ public:
         state.cursorIndex = TRIGGER_INDEX;
         if (options_.marker) state.marker = static_cast<std::int16_t>(*options_.marker);
         keepViewInSamples(state, TRACE_COLUMNS);
-        drawTimingPicture(capture, state);
+        Annotations annotations;
+        if (!options_.decoderSetting.empty()) {
+            DecodeResult decoded = decodeCapture(capture, options_.decoderSetting);
+            if (decoded.status != DecodeStatus::Decoded) {
+                error = decoded.message;
+                return false;
+            }
+            annotations = std::move(decoded.annotations);
+        }
+        drawTimingPicture(capture, state, &annotations);
 
         PngOptions png;
         png.invert = !options_.invert;

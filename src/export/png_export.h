@@ -12,7 +12,7 @@ namespace zap {
 // code at the options' zoom level (the opening one by default): the window
 // starting at leftIndex (by default the one the view opens with, around the
 // trigger), the marker and its row when one is given, dark traces on white
-// unless invert.
+// unless invert; with a decoder setting, its annotation rows under the traces.
 std::unique_ptr<ExportWriter> makePngExport(const WriterOptions& options);
 
 }  // namespace zap

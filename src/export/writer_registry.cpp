@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "export/annotations_writer.h"
 #include "export/csv_writer.h"
 #include "export/png_export.h"
 #include "export/vcd_writer.h"
@@ -22,6 +23,18 @@ std::optional<int> parseSampleIndex(const char* text) {
     return static_cast<int>(value);
 }
 
+bool takeDecoderSetting(WriterOptions& options, const char* value, const char*& complaint) {
+    options.decoderSetting = value;
+    complaint = "--decode takes a decoder setting such as uart:rx=3:baudrate=300, not '%s'";
+    return !options.decoderSetting.empty();
+}
+
+constexpr const char* DECODE_HELP = "decoders as ID:NAME=VALUE:..., ',' between, '>' stacks";
+
+const std::array<WriterOption, 1> ANNOTATION_OPTIONS{{
+    {"--decode", "DECODERS", DECODE_HELP, takeDecoderSetting},
+}};
+
 // A level as the timing view shows it: "1:16", "2:1".
 std::optional<int> parseZoomLevel(const char* text) {
     for (int level = FINEST_ZOOM; level <= COARSEST_ZOOM; ++level)
@@ -29,7 +42,7 @@ std::optional<int> parseZoomLevel(const char* text) {
     return std::nullopt;
 }
 
-const std::array<WriterOption, 4> PNG_OPTIONS{{
+const std::array<WriterOption, 5> PNG_OPTIONS{{
     {"--at", "INDEX", "the timing view's left sample index (0..8191) instead",
      [](WriterOptions& options, const char* value, const char*& complaint) {
          options.leftIndex = parseSampleIndex(value);
@@ -53,20 +66,26 @@ const std::array<WriterOption, 4> PNG_OPTIONS{{
          options.invert = true;
          return true;
      }},
+    {"--decode", "DECODERS", DECODE_HELP, takeDecoderSetting},
 }};
 
-const std::array<WriterEntry, 3> WRITERS{{
-    {"--vcd", "FILE", "value change dump of ch0..ch4 over the valid samples", {}, nullptr,
+const std::array<WriterEntry, 4> WRITERS{{
+    {"--vcd", "FILE", "value change dump of ch0..ch4 over the valid samples", {}, nullptr, nullptr,
      [](const WriterOptions& options) -> std::unique_ptr<ExportWriter> {
          return std::make_unique<VcdWriter>(options.channelNames);
      }},
-    {"--csv", "FILE", "one row a sample: index, clock, time in ms, data, ch0..ch4", {}, nullptr,
+    {"--csv", "FILE", "one row a sample: index, clock, time in ms, data, ch0..ch4", {}, nullptr, nullptr,
      [](const WriterOptions& options) -> std::unique_ptr<ExportWriter> {
          return std::make_unique<CsvWriter>(options.channelNames);
      }},
     {"--png", "FILE", "the 640x200 timing view, around the trigger", PNG_OPTIONS,
-     "--zoom, --marker, --at and --invert go with --png",
+     "--zoom, --marker, --at and --invert go with --png", nullptr,
      [](const WriterOptions& options) { return makePngExport(options); }},
+    {"--annotations", "FILE", "one line an annotation: ms from the trigger, samples, decoder, class, text",
+     ANNOTATION_OPTIONS, "--decode goes with --annotations or --png", "--decode",
+     [](const WriterOptions& options) -> std::unique_ptr<ExportWriter> {
+         return std::make_unique<AnnotationsWriter>(options.decoderSetting);
+     }},
 }};
 
 }  // namespace
@@ -77,6 +96,43 @@ const WriterEntry* findExportWriter(std::string_view option) {
     for (const WriterEntry& entry : WRITERS)
         if (option == entry.option) return &entry;
     return nullptr;
+}
+
+bool writerTakesOption(const WriterEntry& writer, std::string_view option) {
+    for (const WriterOption& own : writer.options)
+        if (option == own.option) return true;
+    return false;
+}
+
+std::string writerOptionsProblem(std::span<const WriterOptionMatch> given, std::span<const WriterEntry* const> asked) {
+    for (const WriterOptionMatch& own : given) {
+        bool taken = false;
+        for (const WriterEntry* writer : asked) taken = taken || writerTakesOption(*writer, own.option->option);
+        if (taken) continue;
+        std::string owners;
+        for (const WriterEntry& writer : WRITERS)
+            if (writerTakesOption(writer, own.option->option)) owners += (owners.empty() ? "" : " or ") + std::string(writer.option);
+        if (owners == own.writer->option) return own.writer->optionsWithoutWriter;
+        return std::string(own.option->option) + " goes with " + owners;
+    }
+    for (const WriterEntry* writer : asked) {
+        if (writer->requiredOption == nullptr) continue;
+        bool named = false;
+        for (const WriterOptionMatch& own : given) named = named || std::string_view(own.option->option) == writer->requiredOption;
+        if (!named) return std::string(writer->option) + " needs " + writer->requiredOption;
+    }
+    return {};
+}
+
+std::vector<const WriterOption*> distinctWriterOptions() {
+    std::vector<const WriterOption*> options;
+    for (const WriterEntry& writer : WRITERS)
+        for (const WriterOption& own : writer.options) {
+            bool listed = false;
+            for (const WriterOption* earlier : options) listed = listed || std::string_view(earlier->option) == own.option;
+            if (!listed) options.push_back(&own);
+        }
+    return options;
 }
 
 WriterOptionMatch findWriterOption(std::string_view option) {

@@ -3,7 +3,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "export/export_writer.h"
 #include "model/channel_names.h"
@@ -19,6 +21,7 @@ struct WriterOptions {
     std::optional<int> marker;     // --marker
     // The configuration's channel names, for the text formats' headers.
     std::optional<ChannelNames> channelNames;
+    std::string decoderSetting;  // --decode
 };
 
 // An option that only means something with its writer, e.g. --png's --at.
@@ -39,6 +42,8 @@ struct WriterEntry {
     std::span<const WriterOption> options;
     // The usage error when one of options is given without the writer.
     const char* optionsWithoutWriter;
+    // One of options the writer cannot do without, or null.
+    const char* requiredOption;
     std::unique_ptr<ExportWriter> (*make)(const WriterOptions& options);
 };
 
@@ -48,11 +53,24 @@ std::span<const WriterEntry> exportWriters();
 // The writer an option such as "--csv" names, or null.
 const WriterEntry* findExportWriter(std::string_view option);
 
-// The writer whose own option this is (--at: --png), and that option.
+// The first writer whose own option this is (--at: --png), and that option;
+// an option may belong to more than one (--decode).
 struct WriterOptionMatch {
     const WriterEntry* writer = nullptr;
     const WriterOption* option = nullptr;
 };
 WriterOptionMatch findWriterOption(std::string_view option);
+// Whether writer lists option among its own.
+bool writerTakesOption(const WriterEntry& writer, std::string_view option);
+
+// The usage error, if any, of a command line that gave these writers' own
+// options (each with the first writer listing it) and asked for these
+// writers: an option that none of them takes, or a writer without an
+// option it cannot do without. Empty when there is none.
+std::string writerOptionsProblem(std::span<const WriterOptionMatch> given, std::span<const WriterEntry* const> asked);
+
+// Each writer's own option once, in the order the writers list them, for a
+// command's help.
+std::vector<const WriterOption*> distinctWriterOptions();
 
 }  // namespace zap

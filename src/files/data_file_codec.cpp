@@ -62,7 +62,7 @@ bool isSampleIndex(std::int16_t index) { return index >= 0 && index < RING_SIZE;
 
 bool hasExtensions(const Capture& contents) {
     return contents.noTrigger || contents.triggerRising != 0 || contents.triggerFalling != 0 ||
-           contents.lateSampleCount != 0;
+           contents.lateSampleCount != 0 || contents.lateSamples.any();
 }
 
 void putExtensions(const Capture& contents, std::span<std::uint8_t> image) {

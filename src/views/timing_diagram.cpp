@@ -1,9 +1,12 @@
 #include "views/timing_diagram.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
+#include "views/annotation_band.h"
+#include "views/annotation_search.h"
 #include "views/pattern_search.h"
 #include "views/timing_view_state.h"
 #include "views/timing_window.h"
@@ -43,11 +46,12 @@ int openGraphics() {
 
 class TimingView {
 public:
-    TimingView(const Capture& capture, const ChannelNames& names) : capture_(capture), names_(names) {}
+    TimingView(const Capture& capture, const ChannelNames& names, ProtocolDecoding* decoding)
+        : capture_(capture), names_(names), decoding_(decoding) {}
 
     void open() {
         state_ = openingViewState(capture_, TRACE_COLUMNS);
-        drawTimingPicture(capture_, state_);
+        drawPicture(state_);
         if (wideChosen) enterWide();
     }
 
@@ -59,6 +63,8 @@ public:
             closegraph();
             return false;
         }
+        if (decoding_ != nullptr)
+            if (const std::optional<bool> open = handleDecodingKey(key)) return *open;
         if ((characterOf(key) & 0xDF) == 'S') return search();
         if ((characterOf(key) & 0xDF) == 'W') {
             togglePicture();
@@ -128,7 +134,7 @@ private:
         }
         fitWindow(TRACE_COLUMNS);
         showFixedPicture();
-        drawTimingPicture(capture_, state_);
+        drawPicture(state_);
     }
 
     std::optional<WideLayout> layoutFor(const WideGrid& grid) const {
@@ -185,7 +191,7 @@ private:
             toggleTimingCursor(next);
             writeTimingRows(capture_, next);
         } else {
-            drawTimingPicture(capture_, next);
+            drawPicture(next);
         }
         state_ = next;
     }
@@ -227,11 +233,41 @@ private:
     // After graphics opened again: the picture in use, whole.
     void redraw() {
         if (wide_) showWide();
-        else drawTimingPicture(capture_, state_);
+        else drawPicture(state_);
+    }
+
+    // The fixed picture, with the annotation rows when there is decoding.
+    void drawPicture(const TimingViewState& state) {
+        drawTimingPicture(capture_, state, decoding_ != nullptr ? &decoding_->annotations(capture_) : nullptr);
+    }
+
+    // D, A, > and <: whether the view stays open; nullopt for other keys.
+    std::optional<bool> handleDecodingKey(KeyWord key) {
+        const unsigned character = characterOf(key);
+        if ((character & 0xDF) == 'D' || (character & 0xDF) == 'A') {
+            closegraph();
+            const std::int16_t from = state_.cursorIndex;
+            std::int16_t result = from;
+            if ((character & 0xDF) == 'D') decoding_->editSetting(capture_);
+            else result = searchAnnotations(decoding_->annotations(capture_), from);
+            if (!reopenGraphics()) return false;
+            if (result != from) placeSearchResult(state_, result, capture_, columns());
+            redraw();
+            return true;
+        }
+        if (character != '>' && character != '<') return std::nullopt;
+        const std::optional<int> start = stepToAnnotation(decoding_->annotations(capture_), 0, state_.cursorIndex,
+                                                          character == '>' ? AnnotationStep::Next : AnnotationStep::Previous);
+        if (!start) return true;
+        TimingViewState next = state_;
+        moveCursorTo(next, *start, capture_, columns());
+        show(next);
+        return true;
     }
 
     const Capture& capture_;
     const ChannelNames& names_;
+    ProtocolDecoding* decoding_;
     TimingViewState state_;
     // The state as the fixed picture last showed it.
     TimingViewState fixedState_;
@@ -247,7 +283,7 @@ void showTimingDiagram(const Capture& capture) { showTimingDiagram(capture, defa
 
 void chooseWideTimingPicture(bool wide) { wideChosen = wide; }
 
-void showTimingDiagram(const Capture& capture, const ChannelNames& names) {
+void showTimingDiagram(const Capture& capture, const ChannelNames& names, ProtocolDecoding* decoding) {
     if (const int registered = registerbgidriver(&CGA_DRIVER_IMAGE); registered < 0) {
         showGraphicsError(registered);
         return;
@@ -256,7 +292,7 @@ void showTimingDiagram(const Capture& capture, const ChannelNames& names) {
         showGraphicsError(code);
         return;
     }
-    TimingView view(capture, names);
+    TimingView view(capture, names, decoding);
     view.open();
     try {
         while (view.handleKey(readKey())) {

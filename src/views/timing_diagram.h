@@ -6,6 +6,7 @@
 #include "model/capture.h"
 #include "model/channel_names.h"
 #include "views/paging.h"
+#include "views/protocol_decoding.h"
 #include "views/timing_window.h"
 #include "views/view_action_keys.h"
 
@@ -44,7 +45,10 @@ inline constexpr std::array<ActionKey, 14> TIMING_ACTION_KEYS{{
 // The waveform view: opens graphics, runs until Esc, closes graphics.
 void showTimingDiagram(const Capture& capture);
 // With the channels' names for the wide picture (W switches to it and back).
-void showTimingDiagram(const Capture& capture, const ChannelNames& names);
+// With decoding, the fixed picture shows the annotations under the traces;
+// D opens the decoder line, A searches the annotations, > and < step
+// through the top row's.
+void showTimingDiagram(const Capture& capture, const ChannelNames& names, ProtocolDecoding* decoding = nullptr);
 // Which picture the view opens with until W changes it; for tests.
 void chooseWideTimingPicture(bool wide);
 

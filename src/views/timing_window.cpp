@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics.h"
+#include "views/annotation_band.h"
 #include "views/measurement_text.h"
 #include "views/sample_row.h"
 
@@ -75,6 +76,7 @@ void drawTimingWindow(const Capture& capture, const TimingViewState& viewState) 
     cleardevice();
     setfillstyle(EMPTY_FILL, 0);
     writeCentredText(TITLE_Y, TIMING_TITLE);
+    if (capture.noTrigger) writeCentredText(NO_TRIGGER_Y, NO_TRIGGER_NOTE);
     if (state.zoom != OPENING_ZOOM) {
         const char* level = zoomLevelText(state.zoom);
         outtextxy(GRAPHICS_WIDTH - LABEL_X - textwidth(level), TITLE_Y, level);
@@ -145,9 +147,10 @@ void writeTimingRows(const Capture& capture, const TimingViewState& viewState) {
     if (state.channel) writeRow(MEASUREMENT_ROW_Y, measurementRowText(capture, *state.channel, cursor, row));
 }
 
-void drawTimingPicture(const Capture& capture, const TimingViewState& viewState) {
+void drawTimingPicture(const Capture& capture, const TimingViewState& viewState, const Annotations* annotations) {
     const TimingViewState state = keptInSamples(viewState);
     drawTimingWindow(capture, state);
+    if (annotations != nullptr) drawAnnotationBand(*annotations, state);
     toggleTimingMarker(state);
     toggleTimingCursor(state);
     writeTimingRows(capture, state);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "model/annotation.h"
 #include "model/capture.h"
 #include "platform/graphics/graphics.h"
 #include "views/paging.h"
@@ -28,6 +29,9 @@ inline constexpr int CURSOR_TOP_Y = 40;
 inline constexpr int CURSOR_BOTTOM_Y = 199;
 inline constexpr int TITLE_Y = 5;
 inline constexpr int READOUT_Y = 20;
+// Under the readout, above the cursor's reach: what a capture without a
+// trigger says.
+inline constexpr int NO_TRIGGER_Y = 30;
 inline constexpr int SCREEN_CENTRE_X = 319;
 inline constexpr int LABEL_X = 2;
 inline constexpr int CHANNEL_SPACING = 10;
@@ -37,6 +41,7 @@ inline constexpr int MARKER_ROW_Y = 182;
 inline constexpr int MEASUREMENT_ROW_Y = 191;
 inline constexpr int ROW_X = 0;
 inline constexpr const char* TIMING_TITLE = "ZAP LOGIC ANALYZER - TIMING";
+inline constexpr const char* NO_TRIGGER_NOTE = "NO TRIGGER - STOPPED BY KEY";
 
 constexpr int labelY(int channel) { return 42 + CHANNEL_SPACING * channel; }
 constexpr int traceY(int channel, bool high) { return (high ? 43 : 47) + CHANNEL_SPACING * channel; }
@@ -92,7 +97,8 @@ void toggleTimingMarker(const TimingViewState& state);
 // Rewrites the cursor's readout, the marker's row and the measurement row
 // (those of them that the state has).
 void writeTimingRows(const Capture& capture, const TimingViewState& state);
-// The whole picture: window, marker, cursor and rows.
-void drawTimingPicture(const Capture& capture, const TimingViewState& state);
+// The whole picture: window, marker, cursor and rows; with annotations, their
+// rows under the traces.
+void drawTimingPicture(const Capture& capture, const TimingViewState& state, const Annotations* annotations = nullptr);
 
 }  // namespace zap

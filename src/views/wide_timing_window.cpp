@@ -110,8 +110,9 @@ void drawRuler(const Capture& capture, const WideTimingState& state, const WideL
         scene.write(column, layout.rulerValueRow, tick.label.data());
         freeColumn = column + length + 1;
     }
-    // The trigger sample: a mark the height of the tick row.
-    if (TRIGGER_INDEX >= state.leftIndex && TRIGGER_INDEX < state.leftIndex + state.samples) {
+    // The trigger sample: a mark the height of the tick row, for a capture
+    // that has one.
+    if (!capture.noTrigger && TRIGGER_INDEX >= state.leftIndex && TRIGGER_INDEX < state.leftIndex + state.samples) {
         const int x0 = widePixelOf(state, width, TRIGGER_INDEX);
         const int x1 = std::max(x0, widePixelOf(state, width, TRIGGER_INDEX + 1) - 1);
         picture.fillRect(x0, 0, std::min(x1, x0 + std::max(1, grid.cellWidth / 2) - 1), grid.cellHeight - 1, Ink::Trigger);
@@ -175,6 +176,13 @@ void paintWideTiming(const Capture& capture, const ChannelNames& names, const Wi
     writeCentred(scene, layout.cursorReadoutRow, readout);
     // The rows below line up with the readout, or start further left when they would not fit.
     const int readoutColumn = std::max((layout.columns - static_cast<int>(std::strlen(readout))) / 2, 0);
+    // Right of the readout: a late cursor sample's mark, and at the row's end
+    // a capture without a trigger says so.
+    if (capture.lateSamples.test(static_cast<std::size_t>(cursor)))
+        scene.write(readoutColumn + static_cast<int>(std::strlen(readout)), layout.cursorReadoutRow, WIDE_LATE_MARK);
+    if (capture.noTrigger)
+        scene.write(layout.columns - 1 - static_cast<int>(std::strlen(WIDE_NO_TRIGGER_NOTE)), layout.cursorReadoutRow,
+                    WIDE_NO_TRIGGER_NOTE);
     auto rowColumn = [&](const std::string& text) {
         return std::max(0, std::min(readoutColumn, layout.columns - 1 - static_cast<int>(text.size())));
     };

@@ -11,6 +11,11 @@
 
 namespace zap {
 
+// Beside the cursor's readout: the mark of a sample whose timer delivery
+// came late, and what a capture without a trigger says.
+inline constexpr const char* WIDE_LATE_MARK = "  *";
+inline constexpr const char* WIDE_NO_TRIGGER_NOTE = "NO TRIGGER";
+
 // What the wide picture shows of the timing view: its window, cursor and
 // marker, the selected channel, and the readout rows below the cursor's.
 struct WideTimingState {

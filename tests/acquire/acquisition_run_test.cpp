@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "acquire/sampling_handler.h"
@@ -157,6 +160,90 @@ TEST_F(AcquisitionRunTest, CountThatDoesNotFitSixteenBitsIsRefusedAndChangesNoth
     EXPECT_FLOAT_EQ(state().capture.clockRate, 0.25f);
     EXPECT_FLOAT_EQ(state().capture.samplePeriod, 8.0f);
     EXPECT_EQ(getVector(TIMER_VECTOR), timerHandler);
+}
+
+TEST_F(AcquisitionRunTest, KeyBeforeTheTriggerSaysSoAndTheCaptureRemembersIt) {
+    useScriptedPortForCapture(std::vector<std::uint8_t>{0x07});
+    console.key(keyWordForChar('q')).key(keyWordForChar(' '));
+    run(PATTERN, DONT_CARE, 7);
+    EXPECT_EQ(console.keysLeft(), 0u);
+    EXPECT_TRUE(state().capture.noTrigger);
+    EXPECT_EQ(textScreen().rowText(3), "ACQUISITION COMPLETE LOADING DATA");
+    EXPECT_EQ(textScreen().rowText(4), "STOPPED BY KEY BEFORE THE TRIGGER - PRESS ANY KEY");
+
+    // A run that triggers clears it again.
+    useScriptedPortForCapture(scriptWithTriggerAfter(0));
+    run(PATTERN, DONT_CARE, 7);
+    EXPECT_FALSE(state().capture.noTrigger);
+    EXPECT_EQ(textScreen().rowText(3), "ACQUISITION COMPLETE LOADING DATA");
+}
+
+TEST(AcquisitionStatusText, WaitingThenTriggered) {
+    struct Case {
+        AcquisitionProgress progress;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{false, 0, 0}, "WAITING FOR TRIGGER    0.0 s - ANY KEY STOPS"},
+        {{false, 0, 12'340'000'000}, "WAITING FOR TRIGGER   12.3 s - ANY KEY STOPS"},
+        {{false, 0, 123'456'000'000'000}, "WAITING FOR TRIGGER 123456.0 s - ANY KEY STOPS"},
+        {{true, 0, 5'000'000'000}, "TRIGGERED -    0 OF 4096 SAMPLES"},
+        {{true, 4095, 5'000'000'000}, "TRIGGERED - 4095 OF 4096 SAMPLES"},
+    };
+    for (const Case& c : cases) {
+        std::array<char, ACQUISITION_STATUS_SIZE> buffer{};
+        EXPECT_STREQ(acquisitionStatusText(c.progress, buffer), c.text);
+    }
+}
+
+// The scripted bytes, with one read that holds the timer thread up for 3 ms.
+class StallingSource : public StatusSource {
+public:
+    StallingSource(std::vector<std::uint8_t> bytes, std::size_t stallAt) : bytes_(std::move(bytes)), stallAt_(stallAt) {}
+    std::uint8_t read() override {
+        if (samplerState().capturing.load(std::memory_order_acquire) == 0) return bytes_[std::min(reads_, bytes_.size() - 1)];
+        const std::size_t n = reads_++;
+        if (n == stallAt_) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        return bytes_[std::min(n, bytes_.size() - 1)];
+    }
+    std::string description() const override { return "input: stalling script"; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::size_t stallAt_;
+    std::size_t reads_ = 0;
+};
+
+TEST_F(AcquisitionRunTest, LateCountHoldsOnlyTheKeptSamples) {
+    struct Case {
+        const char* what;
+        int triggerAfter;
+        std::size_t stallAt;
+        bool stallKept;
+    };
+    // 3 ms at 33.5 us a sample makes tens of deliveries late in a row.
+    for (const Case& c : {Case{"stall long before the kept samples", 20000, 100, false},
+                          Case{"stall among the samples after the trigger", 0, 200, true}}) {
+        SCOPED_TRACE(c.what);
+        overrideStatusSource(std::make_unique<StallingSource>(scriptWithTriggerAfter(c.triggerAfter), c.stallAt));
+        run(PATTERN, DONT_CARE, 7);
+        const Capture& capture = state().capture;
+        EXPECT_EQ(capture.lateSampleCount, capture.lateSamples.count());
+        for (int i = 0; i < capture.firstIndex; ++i) ASSERT_FALSE(capture.lateSamples.test(static_cast<std::size_t>(i)));
+        ASSERT_FALSE(capture.lateSamples.test(8191));
+        if (c.stallKept) {
+            // The marks stand on the samples stored right after the stall.
+            int marked = 0;
+            for (int i = TRIGGER_INDEX + 200; i < TRIGGER_INDEX + 400; ++i) marked += capture.lateSamples.test(static_cast<std::size_t>(i)) ? 1 : 0;
+            EXPECT_GE(marked, 10);
+            if (capture.lateSampleCount != 0) {
+                EXPECT_NE(screenText().find(std::to_string(capture.lateSampleCount) + " SAMPLES LATE - TIMES MAY BE OFF"),
+                          std::string::npos);
+            }
+        } else {
+            EXPECT_GE(lateTimerDeliveries(), capture.lateSampleCount + 10u);
+        }
+    }
 }
 
 std::vector<bool> channel(std::span<const std::uint16_t> samples, int k) {

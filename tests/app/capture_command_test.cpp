@@ -101,6 +101,9 @@ TEST_F(CaptureCommandTest, CaptureWritesTheDataFileAndExportsWithTheTriggerItRan
                      c.trigger);
         EXPECT_GT(std::filesystem::file_size("cap.csv"), 8190u * 10);
         EXPECT_NE(errors.find("input: scripted port, trigger "), std::string::npos) << errors;
+        // At count 80 the timer thread sleeps between deliveries, as at the
+        // tick rate it is back at now: the policy is the same.
+        EXPECT_NE(errors.find(std::string("zapla: sampler: ") + samplerPolicyText() + "\n"), std::string::npos) << errors;
     }
 }
 

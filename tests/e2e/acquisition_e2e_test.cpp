@@ -21,7 +21,9 @@ const std::string NEVER_SEEN_TRIGGER = "XXX1 X0XX";
 // bits text says the same.
 ::testing::AssertionResult rowsAreFiveChannelSamples(TmuxSession& session) {
     for (int r = 2; r <= 25; ++r) {
-        const std::string row = session.row(r);
+        std::string row = session.row(r);
+        // A sample whose delivery came late carries a mark right of the row.
+        if (row.size() == 50 && row.ends_with("  *")) row.resize(47);
         if (row.size() != 47) return ::testing::AssertionFailure() << "row " << r << ": " << row;
         const unsigned long data = std::strtoul(row.substr(21, 4).c_str(), nullptr, 16);
         std::string bits;
@@ -104,6 +106,27 @@ TEST(AcquisitionRefusedE2ETest, TimerCountBeyondSixteenBitsChangesNothing) {
     ASSERT_TRUE(session.waitForText("F10 - exit")) << session.capture();
     session.sendKeys({"F5"});
     ASSERT_TRUE(session.waitForText(HEADER + "\n  -12 ")) << "the start-up samples stay:\n" << session.capture();
+}
+
+TEST_F(AcquisitionE2ETest, WaitingLineCountsUpAndAKeyGivesACaptureThatSaysItHasNoTrigger) {
+    setTrigger("xxx1x0", NEVER_SEEN_TRIGGER);
+    session.sendKeys({"F4"});
+    ASSERT_TRUE(session.waitForText("WAITING FOR TRIGGER    0.")) << session.capture();
+    ASSERT_TRUE(session.waitForText("WAITING FOR TRIGGER    1.")) << session.capture();
+    EXPECT_EQ(session.row(3).substr(0, 20), "WAITING FOR TRIGGER ");
+    session.sendKeys({"x"});
+    ASSERT_TRUE(session.waitForText("ACQUISITION COMPLETE LOADING DATA\nSTOPPED BY KEY BEFORE THE TRIGGER - PRESS ANY KEY"))
+        << session.capture();
+    session.sendKeys({"Space"});
+    ASSERT_TRUE(session.waitForMenuAfterCapture()) << session.capture();
+    session.sendKeys({"F5"});
+    ASSERT_TRUE(session.waitForText(HEADER)) << session.capture();
+    EXPECT_EQ(session.row(1), HEADER + std::string(44, ' ') + "NO TRIGGER");
+    EXPECT_TRUE(rowsAreFiveChannelSamples(session));
+    session.sendKeys({"Escape"});
+    ASSERT_TRUE(session.waitForText(MENU_END)) << session.capture();
+    session.sendKeys({"F10"});
+    EXPECT_EQ(session.waitForProgramStatus(), 0) << session.capture();
 }
 
 struct EndingKey {

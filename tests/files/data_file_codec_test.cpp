@@ -3,6 +3,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <vector>
@@ -140,6 +143,105 @@ TEST(DataFileCodec, RefusesWhatNoCaptureHasAndLeavesTheContents) {
         EXPECT_EQ(contents, untouched) << c.what;
         EXPECT_STRNE(dataFileProblemText(c.problem), "") << c.what;
     }
+}
+
+std::vector<std::uint8_t> encoded(const Capture& c) {
+    std::vector<std::uint8_t> image(DATA_FILE_SIZE, 0xEE);
+    encodeDataFile(c, std::span<std::uint8_t, DATA_FILE_SIZE>(image.data(), DATA_FILE_SIZE));
+    return image;
+}
+
+TEST(DataFileExtensions, FilesWrittenBeforeLoadAsBeforeAndSaveBackByteForByte) {
+    int files = 0;
+    for (const char* folder : {"data_file_decoder", "export_writers"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ZAP_SOURCE_DIR) / "tests/fuzz/corpus" / folder)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            // A seed with the extensions is no file of an earlier version.
+            if (bytes.size() >= DATA_FILE_HEADER_SIZE && bytes.compare(DATA_FILE_RESERVED_OFFSET, 4, "ZAPX") == 0) continue;
+            Capture decoded;
+            if (decodeDataFile(bytesOf(bytes), decoded) != DataFileProblem::None) continue;
+            SCOPED_TRACE(entry.path().string());
+            ++files;
+            EXPECT_FALSE(decoded.noTrigger);
+            EXPECT_EQ(decoded.triggerRising | decoded.triggerFalling, 0);
+            EXPECT_EQ(decoded.lateSampleCount, 0);
+            EXPECT_TRUE(decoded.lateSamples.none());
+            // What was there, the reserved bytes as every version wrote them.
+            std::vector<std::uint8_t> expected(bytes.begin(), bytes.begin() + DATA_FILE_SIZE);
+            std::fill(expected.begin() + DATA_FILE_RESERVED_OFFSET, expected.begin() + DATA_FILE_HEADER_SIZE, 0);
+            EXPECT_EQ(encoded(decoded), expected);
+        }
+    }
+    EXPECT_GE(files, 4) << "the corpus holds the start-up save and simulator captures";
+}
+
+TEST(DataFileExtensions, RoundTripBehindTheMarkerWithTheLevelsInTheOldFields) {
+    struct Case {
+        const char* what;
+        bool noTrigger;
+        std::uint8_t rising, falling;
+        std::vector<int> late;
+    };
+    std::vector<int> many;
+    for (int i = 3; i < 8190; i += 7) many.push_back(i);
+    const std::vector<Case> cases = {
+        {"no trigger", true, 0, 0, {}},
+        {"edges", false, 0x10, 0x01, {}},
+        {"late samples", false, 0, 0, {1, 4094, 8190}},
+        {"more late samples than the marks that fit", false, 0, 0, many},
+        {"everything", true, 0x06, 0x08, {0, 17}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Capture capture = fixtureContents();
+        capture.noTrigger = c.noTrigger;
+        capture.triggerRising = c.rising;
+        capture.triggerFalling = c.falling;
+        for (const int i : c.late) capture.lateSamples.set(static_cast<std::size_t>(i));
+        capture.lateSampleCount = static_cast<std::uint16_t>(c.late.size());
+        const std::vector<std::uint8_t> image = encoded(capture);
+        EXPECT_EQ(std::string(image.begin() + 16, image.begin() + 20), "ZAPX");
+        // Everything outside the reserved bytes is as an older version writes it.
+        std::vector<std::uint8_t> older = encoded(fixtureContents());
+        EXPECT_TRUE(std::equal(image.begin(), image.begin() + 16, older.begin()));
+        EXPECT_TRUE(std::equal(image.begin() + DATA_FILE_HEADER_SIZE, image.end(), older.begin() + DATA_FILE_HEADER_SIZE));
+        Capture decoded;
+        ASSERT_EQ(decodeDataFile(image, decoded), DataFileProblem::None);
+        EXPECT_EQ(decoded.noTrigger, c.noTrigger);
+        EXPECT_EQ(decoded.triggerRising, c.rising);
+        EXPECT_EQ(decoded.triggerFalling, c.falling);
+        EXPECT_EQ(decoded.lateSampleCount, c.late.size());
+        if (c.late.size() <= 242) {
+            EXPECT_EQ(decoded, capture);
+        } else {
+            // The count whole, the first marks that fit.
+            EXPECT_EQ(decoded.lateSamples.count(), 242u);
+            for (std::size_t k = 0; k < 242; ++k) EXPECT_TRUE(decoded.lateSamples.test(static_cast<std::size_t>(c.late[k])));
+        }
+        EXPECT_EQ(encoded(decoded), image) << "a loaded file saves back as it was";
+    }
+}
+
+TEST(DataFileExtensions, AnotherMarkerOrVersionIsReadAsNoExtensions) {
+    Capture capture = fixtureContents();
+    capture.noTrigger = true;
+    capture.triggerRising = 0x01;
+    for (const std::size_t at : {std::size_t{16}, std::size_t{19}, std::size_t{20}}) {
+        std::vector<std::uint8_t> image = encoded(capture);
+        image[at] ^= 0x40;
+        Capture decoded;
+        ASSERT_EQ(decodeDataFile(image, decoded), DataFileProblem::None);
+        EXPECT_EQ(decoded, fixtureContents()) << at;
+    }
+    // Edge marks outside channels 0..4, or both on one channel, do not load.
+    std::vector<std::uint8_t> image = encoded(capture);
+    image[22] = 0xE1;
+    image[23] = 0xFF;
+    Capture decoded;
+    ASSERT_EQ(decodeDataFile(image, decoded), DataFileProblem::None);
+    EXPECT_EQ(decoded.triggerRising, 0x01);
+    EXPECT_EQ(decoded.triggerFalling, 0x1E);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The data-file decoder on arbitrary bytes: it accepts exactly the images
 // whose header a capture can have, leaves its output alone when it refuses,
 // and what it accepts encodes back to the same first 16,896 bytes with the
-// reserved area zeroed.
+// reserved area zeroed, unless it holds the extensions' marker.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -61,9 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<std::uint8_t, zap::DATA_FILE_SIZE> image;
     image.fill(0xA5);
     zap::encodeDataFile(contents, image);
+    // Only the extensions' marker and version make the reserved area mean
+    // anything; they come back in a canonical form, all else as zeros.
+    const bool extended = std::memcmp(data + zap::DATA_FILE_RESERVED_OFFSET, "ZAPX\x01", 5) == 0;
     for (std::size_t i = 0; i < zap::DATA_FILE_SIZE; ++i) {
         const bool reserved =
             i >= zap::DATA_FILE_RESERVED_OFFSET && i < zap::DATA_FILE_RESERVED_OFFSET + zap::DATA_FILE_RESERVED_SIZE;
+        if (reserved && extended) continue;
         if (image[i] != (reserved ? 0 : data[i])) std::abort();
     }
 

@@ -24,6 +24,31 @@ TEST(TriggerText, RendersLowBytesAsZeroOneAndX) {
     }
 }
 
+TEST(TriggerText, EdgesShowAsRAndFAndTheTextReadsBack) {
+    struct Case {
+        const char* text;
+        TriggerSetting setting;
+    };
+    const Case cases[] = {
+        {"XXXX XXXX", {0xFF, 0xFF, 0, 0}},
+        {"XXXX X0XX", {0xFB, 0xFB, 0, 0}},
+        {"XXXR XXXX", {0xFF, 0xEF, 0x10, 0}},
+        {"XXXF XXXR", {0xEF, 0xEE, 0x01, 0x10}},
+        {"0101 FR10", {0x56, 0x00, 0x04, 0x08}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseTriggerText(c.text), c.setting);
+        std::array<char, TRIGGER_TEXT_SIZE> buffer{};
+        EXPECT_STREQ(triggerText(c.setting.pattern, c.setting.dontCare, c.setting.rising, c.setting.falling, buffer), c.text);
+    }
+    EXPECT_EQ(parseTriggerText("xxxr xxxx"), parseTriggerText("XXXR XXXX"));
+    // R and F only for channels 0..4; the shape of the menu's text only.
+    for (const char* bad : {"RXXX XXXX", "XFXX XXXX", "XXXXXXXX", "XXXX XXXX ", "XXXX_XXXX", "XXXX XX2X", ""}) {
+        EXPECT_FALSE(parseTriggerText(bad).has_value()) << bad;
+    }
+}
+
 class ClockTextTest : public testing::FreshStateTest {
 protected:
     std::string text(std::int16_t code) {

@@ -52,6 +52,8 @@ Capture randomCapture(FastRandom& random) {
         const std::uint64_t bits = random.next();
         for (std::size_t k = 0; k < 4; ++k) c.samples[i + k] = static_cast<std::uint16_t>(bits >> (16 * k)) & mask;
     }
+    // A decode derives the period from the rate and clock code.
+    updateSamplePeriod(c);
     return c;
 }
 
@@ -65,7 +67,7 @@ TEST(DataFileSoak, RandomCapturesSurviveEncodeDecodeAndVcdExport) {
     std::string error;
     std::size_t vcdBytes = 0;
     for (int n = 0; n < CAPTURES; ++n) {
-        const Capture capture = withSamplePeriod(randomCapture(random));
+        const Capture capture = randomCapture(random);
         image.fill(static_cast<std::uint8_t>(n));
         encodeDataFile(capture, image);
         Capture decoded;

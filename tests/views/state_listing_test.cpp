@@ -39,6 +39,24 @@ protected:
     }
 };
 
+TEST_F(StateListingTest, NoTriggerAndLateSamplesAreMarkedRightOfTheRowsThatStayAsTheyAre) {
+    state().capture.noTrigger = true;
+    state().capture.lateSamples.set(4082);
+    state().capture.lateSamples.set(4094);
+    state().capture.lateSampleCount = 2;
+    run({});
+    EXPECT_EQ(row(1), "CLOCK      TIME      DATA" + std::string(44, ' ') + "NO TRIGGER");
+    EXPECT_EQ(row(2), "  -12     -2.013     0019   0000 0000 0001 1001  *");
+    EXPECT_EQ(row(3), "  -11     -1.845     0019   0000 0000 0001 1001");
+    EXPECT_EQ(row(14), "   +0     +0.000     001f   0000 0000 0001 1111  *");
+    EXPECT_EQ(textScreen().cursorRow(), 25);
+    // With a mark, right of its column.
+    run({keyWordForChar('m')});
+    EXPECT_EQ(row(1), "CLOCK      TIME      DATA                           FROM MARK" + std::string(8, ' ') + "NO TRIGGER");
+    EXPECT_EQ(row(2), "  -12     -2.013     0019   0000 0000 0001 1001        -2.013  *");
+    EXPECT_EQ(row(3), "  -11     -1.845     0019   0000 0000 0001 1001        -1.845");
+}
+
 TEST_F(StateListingTest, StartUpPageCentresTheTriggerSample) {
     run({});
     EXPECT_EQ(row(1), "CLOCK      TIME      DATA");

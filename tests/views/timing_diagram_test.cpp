@@ -105,6 +105,24 @@ protected:
     }
 };
 
+TEST_F(TimingDiagramTest, CaptureWithoutTriggerSaysSoUnderTheReadoutAndNowhereElse) {
+    const Framebuffer withTrigger = windowPicture(3939);
+    EXPECT_FALSE(textRunAt(NO_TRIGGER_Y));
+    state().capture.noTrigger = true;
+    const Framebuffer without = windowPicture(3939);
+    const std::optional<TextRun> note = textRunAt(NO_TRIGGER_Y);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text, NO_TRIGGER_NOTE);
+    int changed = 0;
+    for (int y = 0; y < GRAPHICS_HEIGHT; ++y)
+        for (int x = 0; x < GRAPHICS_WIDTH; ++x) {
+            if (withTrigger.pixel(x, y) == without.pixel(x, y)) continue;
+            ++changed;
+            ASSERT_TRUE(y >= NO_TRIGGER_Y && y < CURSOR_TOP_Y) << x << "," << y;
+        }
+    EXPECT_GT(changed, 0);
+}
+
 TEST_F(TimingDiagramTest, OpeningAfterStartUpCentresTheTriggerSample) {
     run({});
     const Framebuffer shown = picture();

@@ -240,6 +240,43 @@ protected:
     }
 };
 
+TEST_F(WidePictureTest, NoTriggerAndALateCursorSampleAreMarkedBesideTheReadout) {
+    const ChannelNames names{"SCK", "MOSI", "CS#", "RX", "FRAME"};
+    const WideGrid grid{160, 50, 2, 4, false};
+    const WideLayout layout = *wideLayoutFor(grid.columns, grid.rows, 5);
+    const int columns = 2 * layout.traceColumns();
+    TimingViewState view = openingViewState(state().capture, columns);
+    view.cursorIndex = TRIGGER_INDEX + 3;  // off the trigger mark
+    const auto paint = [&] {
+        WideScene scene;
+        paintWideTiming(state().capture, names, wideTimingState(state().capture, view, columns), layout, grid, scene);
+        return scene;
+    };
+    const auto rowText = [&](const WideScene& scene, int row) {
+        std::string text;
+        for (int column = 0; column < scene.columns; ++column) text += scene.cell(column, row).character;
+        return text;
+    };
+    const WideScene before = paint();
+    state().capture.noTrigger = true;
+    state().capture.lateSamples.set(static_cast<std::size_t>(view.cursorIndex));
+    const WideScene after = paint();
+    const std::string readoutBefore = rowText(before, layout.cursorReadoutRow);
+    const std::string readoutAfter = rowText(after, layout.cursorReadoutRow);
+    const std::size_t end = readoutBefore.find_last_not_of(' ') + 1;
+    EXPECT_EQ(readoutAfter.substr(0, end), readoutBefore.substr(0, end)) << "the readout stays where it was";
+    EXPECT_EQ(readoutAfter.substr(end, 3), "  *");
+    EXPECT_EQ(readoutAfter.substr(static_cast<std::size_t>(grid.columns - 11), 10), "NO TRIGGER");
+    for (int row = 0; row < layout.rows; ++row) {
+        if (row == layout.cursorReadoutRow) continue;
+        EXPECT_EQ(rowText(after, row), rowText(before, row)) << "row " << row;
+    }
+    // No trigger sample, so no trigger mark on the ruler.
+    EXPECT_EQ(before.picture.at(widePixelOf(wideTimingState(state().capture, view, columns), before.picture.width(), TRIGGER_INDEX), 0),
+              Ink::Trigger);
+    for (int x = 0; x < after.picture.width(); ++x) EXPECT_NE(after.picture.at(x, 0), Ink::Trigger) << x;
+}
+
 TEST_F(WideTimingViewTest, EveryKeyActsAsInTheFixedPicture) {
     const std::vector<KeyWord> sequences[] = {
         {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT},

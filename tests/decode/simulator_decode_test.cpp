@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "acquire/acquisition.h"
+#include "app/start_up.h"
+#include "decode/decoder_library.h"
+#include "platform/console/console.h"
+#include "platform/pc/pc.h"
+#include "support/fresh_state.h"
+#include "support/temp_dir.h"
+
+namespace zap {
+namespace {
+
+#if ZAP_WITH_DECODE
+
+std::string dataTexts(const Annotations& annotations, const std::string& className) {
+    std::string texts;
+    for (const Annotation& a : annotations.annotations)
+        if (a.className == className) texts += a.texts.front() + " ";
+    return texts;
+}
+
+// The simulator captured through the real acquisition path with trigger
+// XXXX X0XX (channel 2, the SPI chip select, low) and decoded in place.
+class SimulatorDecodeTest : public testing::FreshStateTest {
+protected:
+    testing::TempDir dir;
+
+    void SetUp() override {
+        dir.write("ZOZUZADA.CFG", "379\n200\n");
+        startUp();
+        if (describeInput(0x379).find("simulator") == std::string::npos)
+            GTEST_SKIP() << "LPT1 is a real port here (" << describeInput(0x379) << "), not the simulator";
+        startPc();
+    }
+    void TearDown() override { stopPc(); }
+
+    // Returns whether the timer delivered every sample on time.
+    bool capture() {
+        state().capture.triggerPattern = 0x0000;
+        state().capture.triggerDontCare = 0x00FB;
+        state().capture.clockSelect = 7;
+        updateSamplePeriod(state().capture);
+        try {
+            runAcquisition(state().capture.triggerPattern, state().capture.triggerDontCare, state().capture.clockSelect);
+        } catch (const ConsoleClosed&) {
+            // The late-sample notice asked for a key once the capture was in.
+        }
+        return lateTimerDeliveries() == 0;
+    }
+};
+
+TEST_F(SimulatorDecodeTest, SpiAndTheSerialMessageDecodeFromACapture) {
+    std::string spi, uart;
+    // A loaded host can deliver timer interrupts late, which stretches
+    // bits; such a capture says so and is taken again. One on time must decode.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const bool onTime = capture();
+        const DecodeResult spiResult = decodeCapture(state().capture, "spi:clk=0:mosi=1:cs=2");
+        const DecodeResult uartResult = decodeCapture(state().capture, "uart:rx=3:baudrate=300");
+        spi = dataTexts(spiResult.annotations, "mosi-data");
+        uart = dataTexts(uartResult.annotations, "rx-data");
+        // The transfer at the trigger, the message whose frames are whole after it.
+        if (spi.rfind("5A C3 ", 0) == 0 && uart.find("48 45 4C 4C 4F 20 5A 41 50 0D 0A ") != std::string::npos) return;
+        if (onTime) {
+            ADD_FAILURE() << "an on-time capture did not decode\nspi: " << spi << "\nuart: " << uart;
+            return;
+        }
+    }
+    GTEST_SKIP() << "every capture had late samples on this loaded machine, and none decoded";
+}
+
+#endif
+
+}  // namespace
+}  // namespace zap
