@@ -25,7 +25,7 @@ std::u32string cellsOf(const std::string& line) {
     for (std::size_t i = 0; i < line.size();) {
         const auto byte = static_cast<unsigned char>(line[i]);
         const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? byte : byte & (0x3F >> (length - 1));
+        char32_t c = static_cast<char32_t>(length == 1 ? byte : byte & (0x3F >> (length - 1)));
         for (int k = 1; k < length && i + static_cast<std::size_t>(k) < line.size(); ++k)
             c = (c << 6) | (static_cast<unsigned char>(line[i + static_cast<std::size_t>(k)]) & 0x3F);
         cells += c;
