@@ -1,4 +1,5 @@
-# Thin wrapper over CMake: `make run` starts the analyzer, `make test` runs every test.
+# Thin wrapper over CMake: `make run` builds and starts the analyzer, `make
+# test` builds everything and runs every test but the soak.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
@@ -6,17 +7,23 @@ JOBS ?= $(shell nproc)
 
 all: build
 
+# Ninja where it is installed: on a fresh clone it reaches the program a
+# good second sooner than make.
+GENERATOR ?= $(if $(shell command -v ninja),Ninja,Unix Makefiles)
+
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target zapla
 	./$(BUILD)/zapla
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) --timeout 600 -LE soak
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) --timeout 600 -LE soak; \
+	status=$$?; tests/skip_reasons.sh $(BUILD); exit $$status
 
 install: build
 	cmake --install $(BUILD)

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     s.capture.clockSelect = 7;
     zap::startPc();
     std::printf("%s\n", zap::describeInput(zap::LPT1_STATUS_ADDRESS).c_str());
-    for (const std::uint16_t count : {200, 40, 20}) {
+    for (const std::uint16_t count : std::initializer_list<std::uint16_t>{200, 40, 20}) {
         s.timerDivisor = count;
         std::vector<unsigned> on;
         std::vector<unsigned> off;

@@ -28,7 +28,8 @@ inline constexpr std::uint16_t SLOWEST_CALIBRATED_COUNT = 4096;
 // The next count to try after one that did not hold: a quarter more, at
 // least one more, at most SLOWEST_CALIBRATED_COUNT.
 constexpr std::uint16_t raisedCount(std::uint16_t count) {
-    const std::uint32_t raised = count + (count / 4 > 0 ? count / 4 : 1);
+    const std::uint32_t quarter = count / 4u;
+    const std::uint32_t raised = count + (quarter > 0 ? quarter : 1u);
     return static_cast<std::uint16_t>(raised < SLOWEST_CALIBRATED_COUNT ? raised : SLOWEST_CALIBRATED_COUNT);
 }
 

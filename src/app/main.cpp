@@ -17,6 +17,7 @@
 #include "settings/trigger_selection.h"
 #include "views/state_listing.h"
 #include "views/timing_diagram.h"
+#include "version.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[1], "capture") == 0) return zap::runCaptureCommand(argc - 1, argv + 1);
         if (std::strcmp(argv[1], "--version") == 0) {
-            std::printf("zapla %s\n", ZAP_VERSION);
+            std::printf("zapla %s\n", zap::programVersion());
             return zap::finishStandardOutput("zapla");
         }
         std::fprintf(stderr, "zapla: unknown argument '%s'\n", argv[1]);

@@ -7,6 +7,7 @@
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
 #include "model/setting_texts.h"
+#include "version.h"
 
 namespace zap {
 
@@ -71,7 +72,7 @@ void showInfoScreen() {
     clearScreen();
     printFormatted("\n\n\n\t\t\tZAP LOGIC ANALYZER\n");
     printFormatted("\n");
-    printFormatted("\t\t\tzapla %s - five-channel logic analyzer\n", ZAP_VERSION);
+    printFormatted("\t\t\tzapla %s - five-channel logic analyzer\n", programVersion());
     printFormatted("\t\t\tsamples status lines 3-7 of LPT1 or LPT2\n");
     printFormatted("\t\t\tsettings: ZOZUZADA.CFG in this directory\n");
     printFormatted("\n");

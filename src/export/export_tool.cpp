@@ -16,6 +16,7 @@
 #include "platform/fs/file_kind.h"
 #include "platform/fs/same_file.h"
 #include "platform/fs/stream_write.h"
+#include "version.h"
 
 namespace zap {
 
@@ -117,7 +118,7 @@ int runExportTool(int argc, char** argv) {
             return finishStandardOutput(TOOL_NAME);
         }
         if (arg == "--version") {
-            std::printf("%s %s\n", TOOL_NAME, ZAP_VERSION);
+            std::printf("%s %s\n", TOOL_NAME, programVersion());
             return finishStandardOutput(TOOL_NAME);
         }
         const WriterEntry* writer = findExportWriter(arg);

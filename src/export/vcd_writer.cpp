@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "version.h"
+
 namespace zap {
 
 namespace {
@@ -38,7 +40,7 @@ void appendChanges(std::string& out, std::uint16_t word, std::uint16_t changed) 
 
 int vcdUnitsPerMicrosecond(float samplePeriod) {
     for (int units = 1; units < 1000; units *= 10)
-        if (samplePeriod * units >= 10.0f) return units;
+        if (samplePeriod * static_cast<float>(units) >= 10.0f) return units;
     return 1000;
 }
 
@@ -52,7 +54,7 @@ bool VcdWriter::write(const Capture& capture, std::string& out, std::string& err
     const double unitsPerSample = static_cast<double>(capture.samplePeriod) * units;
     const auto timeOf = [&](int index) { return std::llround((index - c.firstIndex) * unitsPerSample); };
 
-    appendFormatted(out, "$version zapla-export %s $end\n", ZAP_VERSION);
+    appendFormatted(out, "$version zapla-export %s $end\n", programVersion());
     appendFormatted(out, "$comment samples %d..%d at clock code %d, sample period %.5f us $end\n", c.firstIndex, c.lastIndex,
                     c.clockSelect, static_cast<double>(capture.samplePeriod));
     appendFormatted(out, "$comment trigger: sample %d (clock 0) at time %lld $end\n", TRIGGER_INDEX, timeOf(TRIGGER_INDEX));

@@ -53,7 +53,7 @@ Ruler wideRuler(int leftIndex, int samples, int traceColumns, float samplePeriod
     for (int k = 0; k < 40; ++k) {
         const long long candidate = (k % 3 == 0 ? 1 : k % 3 == 1 ? 2 : 5) * static_cast<long long>(std::pow(10, k / 3));
         step = candidate;
-        if (candidate * cellsPerMicrosecond >= LABEL_CELLS + LABEL_GAP) break;
+        if (static_cast<double>(candidate) * cellsPerMicrosecond >= LABEL_CELLS + LABEL_GAP) break;
     }
     ruler.stepMicroseconds = step;
     ruler.milliseconds = step >= 1000;

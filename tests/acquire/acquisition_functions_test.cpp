@@ -76,7 +76,7 @@ TEST(UnrollTest, FirstIndexByRingIndexAndWrap) {
 }
 
 TEST(UnrollTest, NewestByteLandsAt8190AndTheOneAfterIt8191) {
-    for (const std::uint16_t ringIndex : {0, 1, 4097, 8191}) {
+    for (const std::uint16_t ringIndex : std::initializer_list<std::uint16_t>{0, 1, 4097, 8191}) {
         SCOPED_TRACE(ringIndex);
         std::array<std::uint8_t, RING_SIZE> ring{};
         // Each position's byte names it: channel bits from the position's low 5 bits.

@@ -260,8 +260,9 @@ TEST_F(AcquisitionRunTest, SimulatorCaptureAtTheDefaultClockHoldsTheSerialMessag
     state().timerDivisor = 200;
     // Serial bits 3.3 ms long do not survive a capture the machine held off
     // for milliseconds (as a loaded CI host can); such a capture says so with
-    // its late count, and only an on-time one must decode.
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    // its late count, and only an on-time one must decode. A shared host
+    // delays a sample now and then, so it gets a good many tries.
+    for (int attempt = 0; attempt < 20; ++attempt) {
         // Start the capture a quarter period in, so the 0.69 s window holds a
         // whole message (a capture starting in the first 0.18 s of a period
         // holds its tail and the next one's head).

@@ -166,7 +166,7 @@ TEST_P(AcquisitionEndedByKeyE2ETest, TriggerThatNeverComesWaitsForAKey) {
 INSTANTIATE_TEST_SUITE_P(Keys, AcquisitionEndedByKeyE2ETest,
                          ::testing::Values(EndingKey{"Letter", "x"}, EndingKey{"CtrlC", "C-c"},
                                            EndingKey{"Escape", "Escape"}, EndingKey{"FunctionKey", "F10"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace zap::testing

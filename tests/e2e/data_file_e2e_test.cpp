@@ -129,7 +129,7 @@ TEST_P(DataFileRefusedE2ETest, ShowsTheMessageAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DataFileRefusedE2ETest, ::testing::ValuesIn(REFUSED_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DataFileE2ETest, OtherKeysLeaveTheFileMenuAtOnce) {
     ZAP_REQUIRE_TMUX();

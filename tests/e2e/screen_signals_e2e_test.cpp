@@ -120,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenSignalE2ETest,
                          ::testing::Combine(::testing::ValuesIn(SCREENS),
                                             ::testing::Values(Signal{SIGTERM, 143}, Signal{SIGHUP, 129},
                                                               Signal{SIGINT, 130})),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    sigabbrev_np(std::get<1>(info.param).number);
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) +
+                                    sigabbrev_np(std::get<1>(test.param).number);
                          });
 
 class ScreenRedrawE2ETest : public ::testing::TestWithParam<Screen> {};
@@ -170,7 +170,7 @@ TEST_P(ScreenRedrawE2ETest, CtrlZThenFgRedrawsTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenRedrawE2ETest, ::testing::ValuesIn(SCREENS),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace zap::testing

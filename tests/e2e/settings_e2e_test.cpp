@@ -59,7 +59,7 @@ TEST_P(SettingsE2ETest, MenuShowsTheNewSetting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SettingsE2ETest, ::testing::ValuesIn(SETTING_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ClockSelectionE2ETest, ShowsTheFiveChoices) {
     ZAP_REQUIRE_TMUX();

@@ -125,7 +125,7 @@ TEST_P(StateListingSearchE2ETest, MovesTheMatchToTheThirteenthRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, StateListingSearchE2ETest, ::testing::ValuesIn(SEARCH_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace zap::testing

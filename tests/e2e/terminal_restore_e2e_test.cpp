@@ -45,7 +45,7 @@ TEST_P(TerminalRestoreE2ETest, SignalEndsWithItsStatusAndTheTerminalAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalRestoreE2ETest,
                          ::testing::Values(SignalCase{SIGTERM, 143}, SignalCase{SIGHUP, 129}, SignalCase{SIGINT, 130}),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param.signal)); });
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param.signal)); });
 
 TEST(SuspendE2ETest, CtrlZStopsWithTheTerminalRestoredAndFgRedraws) {
     ZAP_REQUIRE_TMUX();

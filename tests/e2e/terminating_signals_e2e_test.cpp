@@ -223,7 +223,7 @@ TEST_P(TerminatingSignalE2ETest, RestoresTheTerminalAndEndsWithTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(EveryTerminatingSignal, TerminatingSignalE2ETest,
                          ::testing::ValuesIn(terminatingSignalsFoundByTrying()),
-                         [](const auto& info) { return signalName(info.param); });
+                         [](const auto& test) { return signalName(test.param); });
 
 }  // namespace
 }  // namespace zap::testing

@@ -115,8 +115,8 @@ TEST_P(TimingDiagramE2ETest, SearchMovesTheCursorToTheMatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Braille, TimingDiagramE2ETest, ::testing::Values(WindowSize{160, 50}, WindowSize{80, 25}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+                         [](const auto& test) {
+                             return std::to_string(test.param.columns) + "x" + std::to_string(test.param.rows);
                          });
 
 }  // namespace

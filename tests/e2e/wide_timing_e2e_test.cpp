@@ -25,7 +25,7 @@ std::u32string cellsOf(const std::string& line) {
     for (std::size_t i = 0; i < line.size();) {
         const auto byte = static_cast<unsigned char>(line[i]);
         const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? byte : byte & (0x3F >> (length - 1));
+        char32_t c = static_cast<char32_t>(length == 1 ? byte : byte & (0x3F >> (length - 1)));
         for (int k = 1; k < length && i + static_cast<std::size_t>(k) < line.size(); ++k)
             c = (c << 6) | (static_cast<unsigned char>(line[i + static_cast<std::size_t>(k)]) & 0x3F);
         cells += c;
@@ -157,8 +157,8 @@ TEST_P(WideTimingE2ETest, AResizeRedrawsForTheNewSizeOnTheSameSample) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wide, WideTimingE2ETest, ::testing::Values(WindowSize{160, 50}, WindowSize{250, 60}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+                         [](const auto& test) {
+                             return std::to_string(test.param.columns) + "x" + std::to_string(test.param.rows);
                          });
 
 TEST(WideTimingAsciiE2ETest, WithoutAUtf8LocaleBothPicturesAreAsciiArt) {

@@ -19,6 +19,7 @@
 #include "files/data_file_fixture.h"
 #include "support/temp_dir.h"
 #include "support/binary_dir.h"
+#include "version.h"
 
 namespace zap {
 namespace {
@@ -93,7 +94,7 @@ TEST_F(ExportToolTest, HelpAndVersion) {
     EXPECT_EQ(help.err, "");
     const RunResult version = run("--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("zapla-export ") + ZAP_VERSION + "\n");
+    EXPECT_EQ(version.out, std::string("zapla-export ") + programVersion() + "\n");
 }
 
 TEST_F(ExportToolTest, UsageErrorsExitTwoWithTheUsage) {

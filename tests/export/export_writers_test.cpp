@@ -7,6 +7,7 @@
 #include "export/csv_writer.h"
 #include "export/vcd_writer.h"
 #include "support/fresh_state.h"
+#include "version.h"
 
 namespace zap {
 namespace {
@@ -48,7 +49,7 @@ const std::string VCD_DECLARATIONS =
 
 TEST(VcdWriter, TinyCaptureExactly) {
     // Times are (index - 4092) x 167.71489 us, rounded: 0 168 335 503 671 839, end 1006.
-    const std::string expected = std::string("$version zapla-export ") + ZAP_VERSION + " $end\n" +
+    const std::string expected = std::string("$version zapla-export ") + programVersion() + " $end\n" +
                                  "$comment samples 4092..4097 at clock code 7, sample period 167.71489 us $end\n"
                                  "$comment trigger: sample 4094 (clock 0) at time 335 $end\n" +
                                  VCD_DECLARATIONS +
@@ -96,7 +97,10 @@ TEST(VcdWriter, WholeCaptureEndsOnePeriodAfterTheLastSample) {
         capture.samplePeriod = samplePeriodFor(capture.clockRate, code);
         const std::string out = render(VcdWriter(), capture);
         const std::string last = out.substr(out.rfind('#'));
-        EXPECT_EQ(last, "#" + std::to_string(std::llround(8192.0 * capture.samplePeriod)) + "\n") << code;
+        // Appended rather than "#" + ...: g++ 12 warns wrongly (-Wrestrict) inside libstdc++ on that.
+        std::string end = "#";
+        end += std::to_string(std::llround(8192.0 * capture.samplePeriod)) + "\n";
+        EXPECT_EQ(last, end) << code;
     }
 }
 
@@ -144,7 +148,7 @@ TEST(CsvWriter, EmptyRangeIsTheHeaderAlone) {
 class ExportPeriodTest : public testing::FreshStateTest {};
 
 TEST_F(ExportPeriodTest, SamePeriodAsTheListing) {
-    for (const std::uint16_t count : {1, 12, 200, 1000, 65535}) {
+    for (const std::uint16_t count : std::initializer_list<std::uint16_t>{1, 12, 200, 1000, 65535}) {
         for (int code = 3; code <= 7; ++code) {
             state().capture.clockRate = clockRateForDivisor(count);
             state().capture.clockSelect = static_cast<std::int16_t>(code);

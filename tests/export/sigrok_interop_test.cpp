@@ -122,7 +122,7 @@ TEST_P(SigrokInteropTest, DecodesTheSimulatorsSerialLineAndSpi) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ClockCodes, SigrokInteropTest, ::testing::Values(7, 5),
-                         [](const ::testing::TestParamInfo<int>& info) { return "code" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& test) { return "code" + std::to_string(test.param); });
 
 }  // namespace
 }  // namespace zap

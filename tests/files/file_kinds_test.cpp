@@ -102,7 +102,7 @@ TEST_P(LoadKindsTest, LoadsRegularFilesOnlyAndNeverWaits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, LoadKindsTest, ::testing::ValuesIn(LOAD_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LoadKindsTest, AFifoHoldingACaptureIsNotLoadedNorDrained) {
     testing::TempDir dir;
@@ -192,7 +192,7 @@ TEST_P(SaveKindsTest, SavesRegularFilesOnlyAndLeavesTheRestAsTheyWere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, SaveKindsTest, ::testing::ValuesIn(SAVE_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FileNamesTest, NamesBeyondAsciiAreSavedAndLoadedAsTyped) {
     testing::TempDir dir;

@@ -104,7 +104,7 @@ TEST_F(FileMenuTest, SaveAfterStartUpStoresTheTestPattern) {
     EXPECT_EQ(row(9), TABS + "enter file name : START.DAT");
     EXPECT_EQ(console.keysLeft(), 0u);
     std::string expected = "\x13\x61\x43\x3C";
-    for (std::uint16_t word : {7, 0x00FF, 0x00FF, 1, 1, 8191}) expected += uint16Bytes(word);
+    for (std::uint16_t word : std::initializer_list<std::uint16_t>{7, 0x00FF, 0x00FF, 1, 1, 8191}) expected += uint16Bytes(word);
     expected += std::string(496, '\0');
     for (int i = 0; i < 8192; ++i) expected += uint16Bytes(static_cast<std::uint16_t>((i / 2) & 0x1F));
     EXPECT_EQ(dir.read("START.DAT"), expected);

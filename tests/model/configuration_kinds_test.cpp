@@ -110,7 +110,7 @@ TEST_P(ConfigurationKindsTest, WritesOnlyARegularFileThroughLinks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, ConfigurationKindsTest, ::testing::ValuesIn(CONFIGURATION_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace zap

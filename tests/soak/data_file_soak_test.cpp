@@ -65,7 +65,7 @@ TEST(DataFileSoak, RandomCapturesSurviveEncodeDecodeAndVcdExport) {
     int checked = 0;
     std::string vcd;
     std::string error;
-    long long vcdBytes = 0;
+    std::size_t vcdBytes = 0;
     for (int n = 0; n < CAPTURES; ++n) {
         const Capture capture = randomCapture(random);
         image.fill(static_cast<std::uint8_t>(n));

@@ -124,10 +124,11 @@ TEST_F(AnnotatedListingTest, RowsCarryTheAnnotationsThatStartThereAndNothingElse
     drawListingPage(state().capture, static_cast<std::int16_t>(top), std::nullopt, &annotations);
     for (int r = 1; r <= 25; ++r) {
         const std::string row = textScreen().rowText(r);
+        const std::string& before = plain[static_cast<std::size_t>(r - 1)];
         const int index = top + r - 2;
-        if (index == top + 2) EXPECT_EQ(row, plain[r - 1] + "  Start bit long") << r;
-        else if (index == top + 5) EXPECT_EQ(row, plain[r - 1] + "  5A") << r;
-        else EXPECT_EQ(row, plain[r - 1]) << r;
+        if (index == top + 2) EXPECT_EQ(row, before + "  Start bit long") << r;
+        else if (index == top + 5) EXPECT_EQ(row, before + "  5A") << r;
+        else EXPECT_EQ(row, before) << r;
     }
     EXPECT_EQ(listingAnnotationText(annotations, top + 3, 30), "");
     // A row's texts stop at the screen's edge.

@@ -110,7 +110,8 @@ void installTerminalRestorers() {
     struct sigaction action {};
     action.sa_handler = onFatalSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+    // sa_flags is an int and SA_RESETHAND its sign bit.
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
     for (int signal : terminatingSignals()) {
         struct sigaction old {};
         if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;

@@ -193,7 +193,11 @@ std::string WidePresenter::cellFrame(const PictureCaps& caps, bool repaintAll) {
     for (int row = 0; row < scene_.rows; ++row) {
         const std::size_t rowStart = static_cast<std::size_t>(row * scene_.columns);
         forEachChangedRun(
-            scene_.columns, [&](int column) { return cells[rowStart + column] != shownCells_[rowStart + column]; },
+            scene_.columns,
+            [&](int column) {
+                const std::size_t at = rowStart + static_cast<std::size_t>(column);
+                return cells[at] != shownCells_[at];
+            },
             [&](int first, int last) {
                 appendMove(out, terminal, first, row);
                 appendCells(out, terminal,

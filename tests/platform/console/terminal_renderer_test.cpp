@@ -55,7 +55,10 @@ public:
     }
     std::string text() const {
         std::string all;
-        for (int r = 1; r <= ROWS; ++r) all += (r > 1 ? "\n" : "") + rowText(r);
+        for (int r = 1; r <= ROWS; ++r) {
+            if (r > 1) all += '\n';
+            all += rowText(r);
+        }
         return all;
     }
     int column() const { return column_; }

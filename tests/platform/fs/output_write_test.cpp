@@ -164,7 +164,7 @@ TEST_P(OutputWriteTest, ReplaceFileWritesOnlyRegularFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, OutputWriteTest, ::testing::ValuesIn(WRITE_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(OutputWriteTest, DashIsStandardOutput) {
     testing::TempDir dir;

@@ -61,7 +61,7 @@ TEST_P(RegularFileReaderTest, ReadsRegularFilesAndRefusesTheRestAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, RegularFileReaderTest, ::testing::ValuesIn(READ_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RegularFileReaderTest, AFifoWithAWriterIsRefusedUnread) {
     testing::TempDir dir;

@@ -131,7 +131,7 @@ TEST(ScriptedPortTest, ReadsFollowTheListAndTheLastByteRepeats) {
     const std::array<std::uint8_t, 3> bytes{0x10, 0x20, 0x30};
     useScriptedPort(bytes);
     EXPECT_EQ(describeInput(LPT1_STATUS_ADDRESS), "input: scripted port");
-    for (const std::uint8_t expected : {0x10, 0x20, 0x30, 0x30, 0x30}) EXPECT_EQ(readStatusPort(LPT2_STATUS_ADDRESS), expected);
+    for (const std::uint8_t expected : std::initializer_list<std::uint8_t>{0x10, 0x20, 0x30, 0x30, 0x30}) EXPECT_EQ(readStatusPort(LPT2_STATUS_ADDRESS), expected);
     EXPECT_EQ(scriptedPortReads(), 5u);
     useScriptedPort(bytes);
     EXPECT_EQ(readStatusPort(LPT1_STATUS_ADDRESS), 0x10);
