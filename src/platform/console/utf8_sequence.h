@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zap {
@@ -16,5 +17,8 @@ inline bool isUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x8
 // The character a whole, well-formed sequence encodes (no overlong forms, no
 // surrogates, nothing past U+10FFFF); nothing otherwise.
 std::optional<char32_t> decodeUtf8(std::string_view sequence);
+
+// Appends the UTF-8 sequence of c.
+void appendUtf8(std::string& out, char32_t c);
 
 }  // namespace zap

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/console/changed_runs.h"
+#include "platform/console/utf8_sequence.h"
 #include "platform/graphics/sixel_picture.h"
 
 namespace zap {
@@ -11,19 +12,6 @@ namespace {
 
 // Plain attributes, no cursor, an empty screen.
 constexpr const char* START_PICTURE = "\x1b[0m\x1b[?25l\x1b[2J";
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 bool sameCaps(const PictureCaps& a, const PictureCaps& b) {
     return a.columns == b.columns && a.rows == b.rows && a.sixel == b.sixel && a.cellWidth == b.cellWidth &&

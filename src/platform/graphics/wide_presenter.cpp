@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/console/changed_runs.h"
+#include "platform/console/utf8_sequence.h"
 #include "platform/graphics/braille_picture.h"
 #include "platform/graphics/sixel_picture.h"
 
@@ -24,19 +25,6 @@ constexpr std::array<int, INK_COUNT> INK_RANK = {0, 2, 2, 2, 2, 2, 1, 5, 4, 3};
 
 // Foreground colours of the inks on a colour terminal; 0 is the default.
 constexpr std::array<int, INK_COUNT> INK_SGR = {0, 32, 33, 36, 35, 94, 0, 91, 97, 93};
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 void appendAttributes(std::string& out, Ink ink, bool inverse, bool colour) {
     out += "\x1b[0";
