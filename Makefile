@@ -11,8 +11,12 @@ all: build
 # good second sooner than make.
 GENERATOR ?= $(if $(shell command -v ninja),Ninja,Unix Makefiles)
 
+# Line tables only (-g1): backtraces keep their file and line, and the
+# decoder and command sources compile in half the time of full debug
+# information, which is what a first `make run` waits for.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
