@@ -3,13 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "acquire/acquisition.h"
-#include "app/start_up.h"
 #include "decode/decoder_library.h"
-#include "platform/console/console.h"
-#include "platform/pc/pc.h"
-#include "support/fresh_state.h"
-#include "support/temp_dir.h"
+#include "support/simulator_capture.h"
 
 namespace zap {
 namespace {
@@ -23,42 +18,15 @@ std::string dataTexts(const Annotations& annotations, const std::string& classNa
     return texts;
 }
 
-// The simulator captured through the real acquisition path with trigger
-// XXXX X0XX (channel 2, the SPI chip select, low) and decoded in place.
-class SimulatorDecodeTest : public testing::FreshStateTest {
-protected:
-    testing::TempDir dir;
-
-    void SetUp() override {
-        dir.write("ZOZUZADA.CFG", "379\n200\n");
-        startUp();
-        if (describeInput(0x379).find("simulator") == std::string::npos)
-            GTEST_SKIP() << "LPT1 is a real port here (" << describeInput(0x379) << "), not the simulator";
-        startPc();
-    }
-    void TearDown() override { stopPc(); }
-
-    // Returns whether the timer delivered every sample on time.
-    bool capture() {
-        state().capture.triggerPattern = 0x0000;
-        state().capture.triggerDontCare = 0x00FB;
-        state().capture.clockSelect = 7;
-        updateSamplePeriod(state().capture);
-        try {
-            runAcquisition(state().capture.triggerPattern, state().capture.triggerDontCare, state().capture.clockSelect);
-        } catch (const ConsoleClosed&) {
-            // The late-sample notice asked for a key once the capture was in.
-        }
-        return lateTimerDeliveries() == 0;
-    }
-};
+// The simulator captured with trigger XXXX X0XX and decoded in place.
+class SimulatorDecodeTest : public testing::SimulatorCaptureTest {};
 
 TEST_F(SimulatorDecodeTest, SpiAndTheSerialMessageDecodeFromACapture) {
     std::string spi, uart;
     // A loaded host can deliver timer interrupts late, which stretches
     // bits; such a capture says so and is taken again. One on time must decode.
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const bool onTime = capture();
+        const bool onTime = captureSpiTransfer(7);
         const DecodeResult spiResult = decodeCapture(state().capture, "spi:clk=0:mosi=1:cs=2");
         const DecodeResult uartResult = decodeCapture(state().capture, "uart:rx=3:baudrate=300");
         spi = dataTexts(spiResult.annotations, "mosi-data");

@@ -14,8 +14,7 @@
 #include "files/file_menu.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
-#include "support/fresh_state.h"
-#include "support/temp_dir.h"
+#include "support/simulator_capture.h"
 #include "support/binary_dir.h"
 
 namespace zap {
@@ -49,34 +48,11 @@ const std::string SPI_WORD = decodedLines("spi", {"5A", "C3"});
 
 // The simulator captured through the real acquisition path, saved through
 // the file menu, exported, and decoded by a tool of its own.
-class SigrokInteropTest : public testing::FreshStateTest, public ::testing::WithParamInterface<int> {
+class SigrokInteropTest : public testing::SimulatorCaptureTest, public ::testing::WithParamInterface<int> {
 protected:
-    testing::TempDir dir;
-
     void SetUp() override {
         if (!haveSigrokCli()) GTEST_SKIP() << "sigrok-cli is not installed: the VCD export is not checked against it";
-        dir.write("ZOZUZADA.CFG", "379\n200\n");
-        startUp();
-        if (describeInput(0x379).find("simulator") == std::string::npos)
-            GTEST_SKIP() << "LPT1 is a real port here (" << describeInput(0x379) << "), not the simulator";
-        startPc();
-    }
-    void TearDown() override { stopPc(); }
-
-    // As F1, F3 and F4 would do it. Channel 2 low is the SPI chip select, so
-    // every capture holds a whole transfer and, after it, a whole serial
-    // message. Returns whether the timer delivered every sample on time.
-    bool capture(std::int16_t clockCode) {
-        state().capture.triggerPattern = 0x0000;
-        state().capture.triggerDontCare = 0x00FB;
-        state().capture.clockSelect = clockCode;
-        updateSamplePeriod(state().capture);
-        try {
-            runAcquisition(state().capture.triggerPattern, state().capture.triggerDontCare, state().capture.clockSelect);
-        } catch (const ConsoleClosed&) {
-            // The late-sample notice asked for a key once the capture was in.
-        }
-        return lateTimerDeliveries() == 0;
+        SimulatorCaptureTest::SetUp();
     }
 
     void saveAndExport() {
@@ -106,7 +82,7 @@ TEST_P(SigrokInteropTest, DecodesTheSimulatorsSerialLineAndSpi) {
     // such a capture says so with its late count and may be taken again.
     // A capture on time must decode.
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const bool onTime = capture(clockCode);
+        const bool onTime = captureSpiTransfer(clockCode);
         saveAndExport();
         if (HasFatalFailure()) return;
         const std::string uart = sigrok("-P uart:rx=ch3:baudrate=300 -A uart=rx-data");

@@ -9,23 +9,17 @@
 #include "views/start_up_state.h"
 #include "views/timing_diagram.h"
 #include "views/timing_window.h"
+#include "support/key_script.h"
 
 namespace zap {
+
+using testing::typed;
+using testing::times;
+using testing::operator+;
 namespace {
 
 constexpr PictureCaps TERMINAL_160X50{160, 50, false};
 constexpr const char* START_UP_READOUT = "   +0     +0.000     001f   0000 0000 0001 1111";
-
-std::vector<KeyWord> typed(const std::string& text) {
-    std::vector<KeyWord> keys;
-    for (char c : text) keys.push_back(c == '\r' ? KEY_ENTER : keyWordForChar(static_cast<unsigned char>(c)));
-    return keys;
-}
-
-std::vector<KeyWord> operator+(std::vector<KeyWord> a, const std::vector<KeyWord>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 Framebuffer picture() { return graphicsCanvas().pixels(); }
 

@@ -12,27 +12,19 @@
 #include "views/start_up_state.h"
 #include "views/timing_diagram.h"
 #include "views/timing_window.h"
+#include "support/key_script.h"
 
 namespace zap {
+
+using testing::typed;
+using testing::times;
+using testing::operator+;
 
 void PrintTo(const TextRun& run, std::ostream* os) { *os << "{" << run.x << "," << run.y << " \"" << run.text << "\"}"; }
 
 namespace {
 
 constexpr PictureCaps TERMINAL_160X50{160, 50, false};
-
-std::vector<KeyWord> typed(const std::string& text) {
-    std::vector<KeyWord> keys;
-    for (char c : text) keys.push_back(c == '\r' ? KEY_ENTER : keyWordForChar(static_cast<unsigned char>(c)));
-    return keys;
-}
-
-std::vector<KeyWord> operator+(std::vector<KeyWord> a, const std::vector<KeyWord>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::vector<KeyWord> times(int n, KeyWord key) { return std::vector<KeyWord>(static_cast<std::size_t>(n), key); }
 
 std::optional<std::string> textAt(int y) {
     std::optional<std::string> found;

@@ -24,6 +24,24 @@ void appendRun(std::string& out, char sixel, int count) {
     }
 }
 
+// Sends the sixels bits(0) .. bits(length - 1) of one band, runs as repeats.
+template <typename Bits>
+void appendSixels(std::string& out, int length, Bits bits) {
+    char previous = 0;
+    int count = 0;
+    for (int x = 0; x < length; ++x) {
+        const char sixel = static_cast<char>('?' + bits(x));
+        if (sixel == previous) {
+            ++count;
+            continue;
+        }
+        appendRun(out, previous, count);
+        previous = sixel;
+        count = 1;
+    }
+    appendRun(out, previous, count);
+}
+
 // Pixel (x, y) of a width x height picture of the framebuffer: lit when any
 // framebuffer pixel it covers is lit, so no one-pixel line is lost when it
 // is smaller.
@@ -40,22 +58,12 @@ bool scaledPixel(const Framebuffer& pixels, int x, int y, int width, int height)
 }
 
 void appendBandColour(std::string& out, const Framebuffer& pixels, int top, bool lit, int width, int height) {
-    char previous = 0;
-    int count = 0;
-    for (int x = 0; x < width; ++x) {
+    appendSixels(out, width, [&](int x) {
         int bits = 0;
         for (int dy = 0; dy < SIXEL_BAND && top + dy < height; ++dy)
             if (scaledPixel(pixels, x, top + dy, width, height) == lit) bits |= 1 << dy;
-        const char sixel = static_cast<char>('?' + bits);
-        if (sixel == previous) {
-            ++count;
-            continue;
-        }
-        if (count > 0) appendRun(out, previous, count);
-        previous = sixel;
-        count = 1;
-    }
-    appendRun(out, previous, count);
+        return bits;
+    });
 }
 
 }  // namespace
@@ -115,20 +123,11 @@ std::string sixelInkPicture(const InkPicture& picture, int left, int right, int 
     std::vector<std::uint8_t> inked(static_cast<std::size_t>(width));
     // Sends a row of sixels and clears it for the next band.
     auto appendRow = [&](std::uint8_t* row, int length) {
-        char previous = 0;
-        int count = 0;
-        for (int x = 0; x < length; ++x) {
-            const char sixel = static_cast<char>('?' + row[x]);
+        appendSixels(out, length, [row](int x) {
+            const std::uint8_t sent = row[x];
             row[x] = 0;
-            if (sixel == previous) {
-                ++count;
-                continue;
-            }
-            if (count > 0) appendRun(out, previous, count);
-            previous = sixel;
-            count = 1;
-        }
-        if (count > 0) appendRun(out, previous, count);
+            return sent;
+        });
     };
     std::vector<std::uint8_t> background(static_cast<std::size_t>(width));
     for (int bandTop = top; bandTop < bottom; bandTop += SIXEL_BAND) {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
 #include "platform/graphics/braille_picture.h"
 #include "platform/graphics/graphics_presenter.h"
 #include "platform/graphics/sixel_picture.h"
+#include "support/sixel_reader.h"
 
 namespace zap {
 namespace {
@@ -15,54 +15,13 @@ constexpr const char* START = "\x1b[0m\x1b[?25l\x1b[2J";
 // Paints a Sixel image of two colour registers, 0 dark and 1 lit, into a
 // framebuffer, the way a terminal would.
 Framebuffer decodeSixel(const std::string& image, Framebuffer pixels = {}) {
-    const std::size_t begin = image.find('q');
-    const std::size_t end = image.rfind("\x1b\\");
-    EXPECT_EQ(image.rfind("\x1bP", begin), 0u);
-    EXPECT_NE(end, std::string::npos);
-    int colour = 0;
-    int x = 0;
-    int top = 0;
-    std::size_t i = begin + 1;
-    auto number = [&]() {
-        int n = 0;
-        while (i < end && std::isdigit(static_cast<unsigned char>(image[i]))) n = n * 10 + (image[i++] - '0');
-        return n;
-    };
-    while (i < end) {
-        const char c = image[i];
-        if (c == '"') {  // raster attributes
-            ++i;
-            while (i < end && (std::isdigit(static_cast<unsigned char>(image[i])) || image[i] == ';')) ++i;
-        } else if (c == '#') {
-            ++i;
-            colour = number();
-            if (i < end && image[i] == ';') {  // a colour definition, not a selection
-                while (i < end && (std::isdigit(static_cast<unsigned char>(image[i])) || image[i] == ';')) ++i;
-            }
-        } else if (c == '$') {
-            x = 0;
-            ++i;
-        } else if (c == '-') {
-            x = 0;
-            top += 6;
-            ++i;
-        } else {
-            int repeat = 1;
-            if (c == '!') {
-                ++i;
-                repeat = number();
-            }
-            const int bits = image[i++] - '?';
-            EXPECT_GE(bits, 0);
-            EXPECT_LT(bits, 64);
-            for (int r = 0; r < repeat; ++r, ++x)
-                for (int dy = 0; dy < 6; ++dy)
-                    if (bits & (1 << dy)) {
-                        EXPECT_TRUE(Framebuffer::contains(x, top + dy)) << x << "," << top + dy;
-                        pixels.setPixel(x, top + dy, colour == 1);
-                    }
-        }
-    }
+    EXPECT_EQ(image.rfind("\x1bP", image.find('q')), 0u);
+    testing::readSixel(
+        image, [](testing::SixelRaster) {},
+        [&](int x, int y, int colour) {
+            EXPECT_TRUE(Framebuffer::contains(x, y)) << x << "," << y;
+            pixels.setPixel(x, y, colour == 1);
+        });
     return pixels;
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
 #include "platform/graphics/wide_presenter.h"
+#include "support/sixel_reader.h"
 
 namespace zap {
 namespace {
@@ -12,56 +12,12 @@ namespace {
 // attributes, each pixel the index of the colour register set last.
 InkPicture decodeInkSixel(const std::string& image) {
     InkPicture picture;
-    const std::size_t begin = image.find('q');
-    const std::size_t end = image.find("\x1b\\", begin);
-    EXPECT_NE(begin, std::string::npos);
-    EXPECT_NE(end, std::string::npos);
-    std::size_t i = begin + 1;
-    auto number = [&]() {
-        int n = 0;
-        while (i < end && std::isdigit(static_cast<unsigned char>(image[i]))) n = n * 10 + (image[i++] - '0');
-        return n;
-    };
-    int colour = 0, x = 0, top = 0;
-    while (i < end) {
-        const char c = image[i];
-        if (c == '"') {
-            ++i;
-            number();
-            ++i;
-            number();
-            ++i;
-            const int width = number();
-            ++i;
-            const int height = number();
-            picture.reset(width, height);
-        } else if (c == '#') {
-            ++i;
-            colour = number();
-            if (i < end && image[i] == ';')
-                while (i < end && (std::isdigit(static_cast<unsigned char>(image[i])) || image[i] == ';')) ++i;
-        } else if (c == '$') {
-            x = 0;
-            ++i;
-        } else if (c == '-') {
-            x = 0;
-            top += 6;
-            ++i;
-        } else {
-            int repeat = 1;
-            if (c == '!') {
-                ++i;
-                repeat = number();
-            }
-            const int bits = image[i++] - '?';
-            for (int r = 0; r < repeat; ++r, ++x)
-                for (int dy = 0; dy < 6; ++dy)
-                    if ((bits & (1 << dy)) != 0) {
-                        EXPECT_TRUE(x < picture.width() && top + dy < picture.height()) << x << "," << top + dy;
-                        picture.set(x, top + dy, static_cast<Ink>(colour));
-                    }
-        }
-    }
+    testing::readSixel(
+        image, [&](testing::SixelRaster size) { picture.reset(size.width, size.height); },
+        [&](int x, int y, int colour) {
+            EXPECT_TRUE(x < picture.width() && y < picture.height()) << x << "," << y;
+            picture.set(x, y, static_cast<Ink>(colour));
+        });
     return picture;
 }
 
