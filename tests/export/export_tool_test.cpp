@@ -111,6 +111,9 @@ TEST_F(ExportToolTest, UsageErrorsExitTwoWithTheUsage) {
         {"CAP.DAT --png out.png --at 8192", "--at takes a sample index 0..8191, not '8192'"},
         {"CAP.DAT --png out.png --at 12x", "not '12x'"},
         {"CAP.DAT --vcd out.vcd --at 10", "--at and --invert go with --png"},
+        {"CAP.DAT --png out.png --zoom 3:1", "--zoom takes a level 8:1, 4:1, 2:1, 1:1, 1:2, 1:4, 1:8 or 1:16, not '3:1'"},
+        {"CAP.DAT --png out.png --marker 8192", "--marker takes a sample index 0..8191, not '8192'"},
+        {"CAP.DAT --csv out.csv --zoom 1:2", "go with --png"},
     };
     for (const auto& c : cases) {
         const RunResult r = run(c.arguments);
@@ -247,19 +250,6 @@ TEST_F(ExportToolTest, PngAtAZoomLevelWithAMarkerIsWhatTheViewDraws) {
         if (c.marker) {
             EXPECT_GT(std::count(grey.begin() + 182 * 640, grey.end(), std::uint8_t{0}), 100) << "the marker's row";
         }
-    }
-    const struct {
-        const char* arguments;
-        const char* says;
-    } refused[] = {
-        {"CAP.DAT --png out.png --zoom 3:1", "--zoom takes a level 8:1, 4:1, 2:1, 1:1, 1:2, 1:4, 1:8 or 1:16, not '3:1'"},
-        {"CAP.DAT --png out.png --marker 8192", "--marker takes a sample index 0..8191, not '8192'"},
-        {"CAP.DAT --csv out.csv --zoom 1:2", "go with --png"},
-    };
-    for (const auto& c : refused) {
-        const RunResult r = run(c.arguments);
-        EXPECT_EQ(r.status, 2) << c.arguments;
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.arguments << "\n" << r.err;
     }
 }
 
