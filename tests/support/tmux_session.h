@@ -138,7 +138,11 @@ public:
         if (::mkdtemp(pattern) == nullptr) std::abort();
         directory_ = pattern;
         socket_ = "zap-e2e-" + std::to_string(::getpid()) + "-" + directory_.filename().string();
-        std::ofstream(directory_ / "tmux.conf") << "set -g remain-on-exit on\n"
+        // The pane's command runs under default-shell, which tmux takes from
+        // $SHELL or else the password entry: for a system user such as nobody
+        // that is nologin, and the pane would die at once.
+        std::ofstream(directory_ / "tmux.conf") << "set -g default-shell /bin/sh\n"
+                                                   "set -g remain-on-exit on\n"
                                                    "set -sg escape-time 10\n"
                                                    "set -g status off\n"
                                                    "set -g history-limit 0\n";
