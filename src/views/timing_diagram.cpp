@@ -138,7 +138,7 @@ private:
     }
 
     std::optional<WideLayout> layoutFor(const WideGrid& grid) const {
-        return wideLayoutFor(grid.columns, grid.rows, longestName(names_));
+        return wideLayoutFor(grid.columns, grid.rows, longestName(names_), annotationRows());
     }
 
     int currentWideColumns() const {
@@ -172,7 +172,12 @@ private:
             return;
         }
         fitWideWindow(2 * layout->traceColumns());
-        paintWideTiming(capture_, names_, wideTimingState(capture_, state_, wideColumns_), *layout, grid, scene);
+        paintWideTiming(capture_, names_, wideTimingState(capture_, state_, wideColumns_), *layout, grid, scene,
+                        decoding_ != nullptr ? &decoding_->annotations(capture_) : nullptr);
+    }
+
+    int annotationRows() const {
+        return decoding_ != nullptr ? static_cast<int>(decoding_->annotations(capture_).rows.size()) : 0;
     }
 
     // A cursor step rewrites the cursor and the rows alone; anything else

@@ -21,14 +21,18 @@ void formatTickLabel(RulerTick& tick, bool milliseconds) {
 
 }  // namespace
 
-std::optional<WideLayout> wideLayoutFor(int columns, int rows, int longestName) {
+std::optional<WideLayout> wideLayoutFor(int columns, int rows, int longestName, int annotationRows) {
     if (columns < WIDE_SMALLEST_COLUMNS || rows < WIDE_SMALLEST_ROWS) return std::nullopt;
     WideLayout layout;
     layout.columns = columns;
     layout.rows = rows;
     // "4 " and the name and a space.
     layout.labelColumns = 2 + std::clamp(longestName, 3, WIDE_NAME_LENGTH) + 1;
-    layout.traceRows = (rows - ROWS_ABOVE_TRACES - READOUT_ROWS) / CHANNEL_COUNT;
+    const int between = rows - ROWS_ABOVE_TRACES - READOUT_ROWS;
+    const int wanted = std::clamp(annotationRows, 0, WIDE_ANNOTATION_ROWS);
+    layout.traceRows = (between - wanted) / CHANNEL_COUNT;
+    layout.annotationTopRow = layout.traceTopRow + CHANNEL_COUNT * layout.traceRows;
+    layout.annotationRows = wanted;
     layout.cursorReadoutRow = rows - READOUT_ROWS;
     layout.markerReadoutRow = rows - READOUT_ROWS + 1;
     layout.measurementRow = rows - READOUT_ROWS + 2;

@@ -21,6 +21,9 @@ struct WideLayout {
     int rulerTickRow = 2;
     int traceTopRow = 3;
     int traceRows = 0;
+    // The decoders' annotation rows, under the traces.
+    int annotationTopRow = 0;
+    int annotationRows = 0;
     int cursorReadoutRow = 0;
     int markerReadoutRow = 0;
     int measurementRow = 0;
@@ -38,9 +41,14 @@ inline constexpr int WIDE_SMALLEST_ROWS = 25;
 // Longest channel name the label column shows.
 inline constexpr int WIDE_NAME_LENGTH = 8;
 
+// Annotation rows a layout makes room for; the traces stay at least two
+// rows tall at 80x25 with all of them.
+inline constexpr int WIDE_ANNOTATION_ROWS = 5;
+
 // The layout for a terminal, with the label column wide enough for the
-// longest name (cut at WIDE_NAME_LENGTH); nothing below 80x25.
-std::optional<WideLayout> wideLayoutFor(int columns, int rows, int longestName);
+// longest name (cut at WIDE_NAME_LENGTH) and room under the traces for
+// annotationRows rows (at most WIDE_ANNOTATION_ROWS); nothing below 80x25.
+std::optional<WideLayout> wideLayoutFor(int columns, int rows, int longestName, int annotationRows = 0);
 
 // The window's first sample after its width changed to `samples`: the cursor
 // keeps its place in the window (as a fraction of the width) where that fits

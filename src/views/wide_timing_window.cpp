@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "views/annotation_band.h"
 #include "views/measurement_text.h"
 #include "views/sample_row.h"
 #include "views/timing_window.h"
@@ -119,6 +120,65 @@ void drawRuler(const Capture& capture, const WideTimingState& state, const WideL
     }
 }
 
+// An annotation as text over the cells from first to last: a bracket at
+// each end ('<' or '>' where it runs on past the window) and its text
+// centred between, or as much of the text as the cells hold when they are
+// too few for brackets.
+void writeAnnotation(WideScene& scene, int row, int first, int last, bool openLeft, bool openRight,
+                     const std::vector<std::string>& texts) {
+    const int cells = last - first + 1;
+    if (cells < 3) {
+        const std::string text = fitAnnotationText(texts, static_cast<std::size_t>(cells));
+        scene.write(first, row, text.empty() ? std::string(static_cast<std::size_t>(cells), '|') : text);
+        return;
+    }
+    scene.cell(first, row).character = openLeft ? '<' : '[';
+    scene.cell(last, row).character = openRight ? '>' : ']';
+    for (int column = first + 1; column < last; ++column) scene.cell(column, row).character = ' ';
+    const std::string text = fitAnnotationText(texts, static_cast<std::size_t>(cells - 2));
+    scene.write(first + 1 + (cells - 2 - static_cast<int>(text.size())) / 2, row, text);
+}
+
+// A decoder row's id in `width` characters: whole where it fits, else the
+// initials of its leading parts and its last part ("mosi-bits" as "m-bits"),
+// which tells a decoder's rows apart better than a cut.
+std::string annotationRowLabel(std::string_view rowId, std::size_t width) {
+    if (rowId.size() <= width) return std::string(rowId);
+    std::string label;
+    std::size_t dash = 0;
+    while ((dash = rowId.find('-')) != std::string_view::npos) {
+        if (dash > 0) label += rowId[0];
+        label += '-';
+        rowId.remove_prefix(dash + 1);
+    }
+    label += rowId;
+    return label.substr(0, width);
+}
+
+void drawAnnotationRows(const Annotations& annotations, const WideTimingState& state, const WideLayout& layout,
+                        const WideGrid& grid, WideScene& scene) {
+    const int shown = std::min(layout.annotationRows, static_cast<int>(annotations.rows.size()));
+    for (int row = 0; row < shown; ++row)
+        scene.write(0, layout.annotationTopRow + row,
+                    annotationRowLabel(annotations.rows[static_cast<std::size_t>(row)].rowId,
+                                       static_cast<std::size_t>(layout.labelColumns - 1)));
+    const int width = scene.picture.width();
+    const int windowEnd = state.leftIndex + state.samples;
+    const int lastColumn = layout.labelColumns + layout.traceColumns() - 1;
+    for (const Annotation& a : annotations.annotations) {
+        if (a.row < 0 || a.row >= shown) continue;
+        if (a.endIndex <= state.leftIndex || a.startIndex >= windowEnd) continue;
+        const int start = std::max(a.startIndex, state.leftIndex);
+        const int end = std::min(std::max(a.endIndex, a.startIndex + 1), windowEnd);
+        const int x0 = widePixelOf(state, width, start);
+        const int x1 = std::clamp(widePixelOf(state, width, end) - 1, x0, width - 1);
+        const int first = std::min(layout.labelColumns + x0 / grid.cellWidth, lastColumn);
+        const int last = std::min(layout.labelColumns + x1 / grid.cellWidth, lastColumn);
+        writeAnnotation(scene, layout.annotationTopRow + a.row, first, last, a.startIndex < state.leftIndex,
+                        a.endIndex > windowEnd, a.texts);
+    }
+}
+
 }  // namespace
 
 WideTimingState wideTimingState(const Capture& capture, const TimingViewState& view, int columns) {
@@ -143,7 +203,7 @@ int widePixelOf(const WideTimingState& state, int width, int index) {
 }
 
 void paintWideTiming(const Capture& capture, const ChannelNames& names, const WideTimingState& state,
-                     const WideLayout& layout, const WideGrid& grid, WideScene& scene) {
+                     const WideLayout& layout, const WideGrid& grid, WideScene& scene, const Annotations* annotations) {
     scene.reset(layout.columns, layout.rows, grid.cellWidth, grid.cellHeight, layout.labelColumns, layout.rulerTickRow,
                 layout.traceColumns(), layout.areaRows());
     writeCentred(scene, 0, TIMING_TITLE);
@@ -159,6 +219,7 @@ void paintWideTiming(const Capture& capture, const ChannelNames& names, const Wi
         drawTrace(capture, state, traceBand(layout, grid, channel), channel, scene.picture);
     }
     drawRuler(capture, state, layout, grid, scene);
+    if (annotations != nullptr) drawAnnotationRows(*annotations, state, layout, grid, scene);
 
     InkPicture& picture = scene.picture;
     const int width = picture.width();

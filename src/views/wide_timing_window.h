@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "model/annotation.h"
 #include "model/capture.h"
 #include "model/channel_names.h"
 #include "platform/graphics/wide_presenter.h"
@@ -42,8 +43,9 @@ int widePixelOf(const WideTimingState& state, int width, int index);
 
 // Fills the scene for the grid: the title, labels with names, the ruler and
 // trigger mark, five traces with an edge at every change, cursor and marker,
-// the readout rows. A grid below 80x25 gets a notice instead.
+// the annotation rows the layout has room for, the readout rows.
 void paintWideTiming(const Capture& capture, const ChannelNames& names, const WideTimingState& state,
-                     const WideLayout& layout, const WideGrid& grid, WideScene& scene);
+                     const WideLayout& layout, const WideGrid& grid, WideScene& scene,
+                     const Annotations* annotations = nullptr);
 
 }  // namespace zap

@@ -61,6 +61,14 @@ TEST(DecodeE2ETest, DecoderSetInTheListingAnnotatesTheListingAndTheTimingView) {
     const std::string picture = session.capture();
     const std::size_t transfer = picture.find("5A C3");
     EXPECT_TRUE(picture.find("5A") < transfer && picture.find("C3") < transfer) << picture;
+    // The wide picture has them in its rows under the traces.
+    session.sendKeys({"W"});
+    ASSERT_TRUE(session.waitForText("m-dat")) << session.capture();
+    // Zoomed out, both bytes in their row, whole.
+    session.sendKeys({"-", "-"});
+    EXPECT_TRUE(session.waitForText("[      5A      ][      C3      ]")) << session.capture();
+    session.sendKeys({"+", "+", "W"});
+    ASSERT_TRUE(session.waitForText("5A C3")) << session.capture();
     session.sendKeys({"Escape"});
     ASSERT_TRUE(session.waitForText(MENU_END)) << session.capture();
 

@@ -21,35 +21,43 @@ namespace {
 
 TEST(WideLayout, TracesAsTallAsTheTerminalAllowsLabelsAsWideAsTheNames) {
     struct Case {
-        int columns, rows, longestName;
+        int columns, rows, longestName, annotationRows;
         std::optional<WideLayout> layout;
     };
-    auto layout = [](int columns, int rows, int labels, int traceRows) {
+    auto layout = [](int columns, int rows, int labels, int traceRows, int annotationRows = 0) {
         WideLayout l;
         l.columns = columns;
         l.rows = rows;
         l.labelColumns = labels;
         l.traceRows = traceRows;
+        l.annotationTopRow = 3 + CHANNEL_COUNT * traceRows;
+        l.annotationRows = annotationRows;
         l.cursorReadoutRow = rows - 3;
         l.markerReadoutRow = rows - 2;
         l.measurementRow = rows - 1;
         return l;
     };
     const Case cases[] = {
-        {80, 25, 3, layout(80, 25, 6, 3)},
-        {80, 25, 0, layout(80, 25, 6, 3)},
-        {160, 50, 5, layout(160, 50, 8, 8)},
-        {250, 60, 16, layout(250, 60, 11, 10)},
-        {81, 26, 8, layout(81, 26, 11, 4)},
-        {79, 25, 3, std::nullopt},
-        {80, 24, 3, std::nullopt},
+        {80, 25, 3, 0, layout(80, 25, 6, 3)},
+        {80, 25, 0, 0, layout(80, 25, 6, 3)},
+        {160, 50, 5, 0, layout(160, 50, 8, 8)},
+        {250, 60, 16, 0, layout(250, 60, 11, 10)},
+        {81, 26, 8, 0, layout(81, 26, 11, 4)},
+        {79, 25, 3, 0, std::nullopt},
+        {80, 24, 3, 0, std::nullopt},
+        // Annotation rows fit in the rows the traces leave over, or take some of theirs.
+        {80, 25, 3, 4, layout(80, 25, 6, 3, 4)},
+        {80, 25, 3, 5, layout(80, 25, 6, 2, 5)},
+        {80, 25, 3, 12, layout(80, 25, 6, 2, 5)},
+        {160, 50, 5, 2, layout(160, 50, 8, 8, 2)},
+        {160, 50, 5, 3, layout(160, 50, 8, 8, 3)},
     };
     for (const Case& c : cases) {
-        const std::optional<WideLayout> got = wideLayoutFor(c.columns, c.rows, c.longestName);
-        EXPECT_EQ(got, c.layout) << c.columns << "x" << c.rows;
+        const std::optional<WideLayout> got = wideLayoutFor(c.columns, c.rows, c.longestName, c.annotationRows);
+        EXPECT_EQ(got, c.layout) << c.columns << "x" << c.rows << " " << c.annotationRows;
         if (!got) continue;
         EXPECT_GE(got->traceRows, 2);
-        EXPECT_LE(got->traceRow(CHANNEL_COUNT - 1) + got->traceRows, got->cursorReadoutRow);
+        EXPECT_LE(got->annotationTopRow + got->annotationRows, got->cursorReadoutRow);
         EXPECT_EQ(got->rulerTickRow + got->areaRows(), got->traceRow(CHANNEL_COUNT - 1) + got->traceRows);
     }
 }
@@ -275,6 +283,50 @@ TEST_F(WidePictureTest, NoTriggerAndALateCursorSampleAreMarkedBesideTheReadout) 
     EXPECT_EQ(before.picture.at(widePixelOf(wideTimingState(state().capture, view, columns), before.picture.width(), TRIGGER_INDEX), 0),
               Ink::Trigger);
     for (int x = 0; x < after.picture.width(); ++x) EXPECT_NE(after.picture.at(x, 0), Ink::Trigger) << x;
+}
+
+TEST_F(WidePictureTest, AnnotationRowsShowEachTextOverItsSamplesUnderTheTraces) {
+    const ChannelNames names{"SCK", "MOSI", "CS#", "RX", "FRAME"};
+    // At the opening zoom each cell of the picture holds one sample, in braille
+    // and in Sixel alike.
+    for (const WideGrid& grid : {WideGrid{80, 25, 2, 4, false}, WideGrid{80, 25, 6, 13, true}}) {
+        const WideLayout layout = *wideLayoutFor(grid.columns, grid.rows, 5, 2);
+        const int columns = 2 * layout.traceColumns();
+        const TimingViewState view = openingViewState(state().capture, columns);
+        const int left = view.leftIndex;
+        Annotations annotations;
+        annotations.rows = {{"spi", "mosi-data"}, {"spi", "bits"}, {"spi", "mosi-transfers"}};
+        const auto at = [&](int start, int end, int row, std::vector<std::string> texts) {
+            return Annotation{left + start, left + end, row, "spi", "class", std::move(texts)};
+        };
+        annotations.annotations = {
+            at(-5, 3, 0, {"Start"}),                // runs in from before the window
+            at(4, 10, 0, {"MOSI data: 5A", "5A"}),  // the longest form that fits
+            at(12, 14, 0, {"C3"}),                  // too few cells for brackets
+            at(20, 21, 0, {"Data"}),                // one cell: what of the text fits
+            at(60, 90, 1, {"bits"}),                // runs on past the window
+            at(0, 4, 2, {"transfer"}),              // a row the layout has no room for
+        };
+        WideScene scene;
+        paintWideTiming(state().capture, names, wideTimingState(state().capture, view, columns), layout, grid, scene,
+                        &annotations);
+        const auto rowText = [&](int row) {
+            std::string text;
+            for (int column = 0; column < scene.columns; ++column) text += scene.cell(column, row).character;
+            return text;
+        };
+        const auto expected = [](std::initializer_list<std::pair<int, std::string>> parts) {
+            std::string text(80, ' ');
+            for (const auto& [column, part] : parts) text.replace(static_cast<std::size_t>(column), part.size(), part);
+            return text;
+        };
+        EXPECT_EQ(layout.annotationTopRow, 3 + CHANNEL_COUNT * layout.traceRows);
+        EXPECT_EQ(rowText(layout.annotationTopRow),
+                  expected({{0, "m-data"}, {8, "<S]"}, {12, "[ 5A ]"}, {20, "C3"}, {28, "D"}}))
+            << grid.sixel;
+        EXPECT_EQ(rowText(layout.annotationTopRow + 1), expected({{0, "bits"}, {68, "[  bits   >"}})) << grid.sixel;
+        EXPECT_EQ(rowText(layout.annotationTopRow + 2), std::string(80, ' ')) << grid.sixel;
+    }
 }
 
 TEST_F(WideTimingViewTest, EveryKeyActsAsInTheFixedPicture) {
