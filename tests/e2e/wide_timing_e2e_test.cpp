@@ -137,6 +137,17 @@ TEST_P(WideTimingE2ETest, TheRulersTimesAreTheListingsTimes) {
     ASSERT_EQ(changed.size(), 2u) << "the cursor left one column for another";
     EXPECT_NEAR(changed[0], zero, 1);
     EXPECT_NEAR(changed[1], twoMs, 1);
+
+    // What the steps sent, changed cells alone, left the screen as a whole
+    // frame of the same state draws it.
+    // (The decoder line and back draws the view whole; Escape leaves that
+    // line, and the notice of a build without decoders.)
+    const std::string stepped = session.capture();
+    session.sendKeys({"D"});
+    ASSERT_TRUE(session.waitForTextGone("4 FRAME")) << session.capture();
+    session.sendKeys({"Escape"});
+    ASSERT_TRUE(session.waitForText("4 FRAME")) << session.capture();
+    EXPECT_EQ(session.capture(), stepped);
 }
 
 TEST_P(WideTimingE2ETest, AResizeRedrawsForTheNewSizeOnTheSameSample) {
