@@ -81,9 +81,10 @@ std::string formatConfiguration(std::uint16_t portAddress, std::uint16_t timerDi
 }
 
 std::optional<ConfigurationValues> readConfigurationFile(const char* path) {
-    // A few short lines are all the reader looks at; a huge file is not read
-    // whole, and what is no regular file is no configuration.
-    const RegularFileRead read = readRegularFile(path, 2 * CONFIG_LINE_BUFFER);
+    // Three lines of at most a line buffer each are all the reader looks at;
+    // a huge file is not read whole, and what is no regular file is no
+    // configuration.
+    const RegularFileRead read = readRegularFile(path, 3 * CONFIG_LINE_BUFFER);
     if (!read.ok) return std::nullopt;
     return parseConfiguration(read.bytes);
 }

@@ -92,13 +92,18 @@ TEST_F(ConfigurationFileTest, MissingOrZeroCountFallsBackToTheDefaultCount) {
 }
 
 TEST_F(ConfigurationFileTest, CalibrationRewriteKeepsTheNamesLine) {
-    dir.write(CONFIG_FILE_NAME, "379\n200\nSCK MOSI  CS# RX FRAME\n");
-    readConfiguration();
-    EXPECT_EQ(state().channelNames(), (ChannelNames{"SCK", "MOSI", "CS#", "RX", "FRAME"}));
-    state().timerDivisor = 150;
-    console.key(KEY_ENTER);
-    writeConfiguration();
-    EXPECT_EQ(dir.read(CONFIG_FILE_NAME), "379\n150\nSCK MOSI  CS# RX FRAME\n");
+    // The first two lines as short as can be, and as long as a line may be.
+    const std::string padding(123, ' ');
+    for (const std::string& lines : {std::string("379\n200\n"), "379" + padding + "\n200" + padding + "\n"}) {
+        resetAnalyzerStateForTests();
+        dir.write(CONFIG_FILE_NAME, lines + "SCK MOSI  CS# RX FRAME\n");
+        readConfiguration();
+        EXPECT_EQ(state().channelNames(), (ChannelNames{"SCK", "MOSI", "CS#", "RX", "FRAME"})) << lines.size();
+        state().timerDivisor = 150;
+        console.key(KEY_ENTER);
+        writeConfiguration();
+        EXPECT_EQ(dir.read(CONFIG_FILE_NAME), "379\n150\nSCK MOSI  CS# RX FRAME\n") << lines.size();
+    }
 }
 
 TEST_F(ConfigurationFileTest, WrittenValuesReadBack) {
