@@ -43,9 +43,11 @@ void AnalyzerDecoding::editSetting(const Capture& capture) {
     }
     std::string problem;
     clearScreen();
-    // The first use starts Python and loads every decoder.
-    printFormatted("LOADING PROTOCOL DECODERS...");
-    presentConsole();
+    // The first use starts Python and loads every decoder, which takes a moment.
+    if (!decodersLoaded()) {
+        printFormatted("LOADING PROTOCOL DECODERS...");
+        presentConsole();
+    }
     const std::vector<DecoderInfo>* installed = installedDecoders(problem);
     if (installed == nullptr) {
         showDecoderMessage(problem);

@@ -3,6 +3,7 @@
 #include <libsigrokdecode/libsigrokdecode.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -100,10 +101,15 @@ struct Library {
     std::vector<DecoderInfo> decoders;
 };
 
+std::atomic<bool> libraryTried{false};
+
 Library& library() {
     static Library instance;
     static std::once_flag once;
     std::call_once(once, [] {
+        struct Tried {
+            ~Tried() { libraryTried = true; }
+        } tried;
         QuietStderr quiet;
         srd_log_callback_set(LibraryLog::receive, nullptr);
         srd_log_loglevel_set(SRD_LOG_ERR);
@@ -278,6 +284,8 @@ extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=
 #endif
 
 bool decodersBuiltIn() { return true; }
+
+bool decodersLoaded() { return libraryTried; }
 
 const std::vector<DecoderInfo>* installedDecoders(std::string& problem) {
     const Library& lib = library();

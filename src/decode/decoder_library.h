@@ -18,6 +18,10 @@ namespace zap {
 // False when this program was built without the library.
 bool decodersBuiltIn();
 
+// True once the library has been started, or has failed to: from then on
+// installedDecoders answers at once.
+bool decodersLoaded();
+
 // Starts Python and loads every installed decoder the first time; later
 // calls return the same list at once. Null with the reason in problem when
 // the library is missing or cannot start.

@@ -10,6 +10,8 @@ constexpr const char* NOT_BUILT_IN = "protocol decoders not installed (built wit
 
 bool decodersBuiltIn() { return false; }
 
+bool decodersLoaded() { return true; }
+
 const std::vector<DecoderInfo>* installedDecoders(std::string& problem) {
     problem = NOT_BUILT_IN;
     return nullptr;
