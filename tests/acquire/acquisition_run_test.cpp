@@ -268,8 +268,8 @@ TEST_F(AcquisitionRunTest, SimulatorCaptureAtTheDefaultClockHoldsTheSerialMessag
         // holds its tail and the next one's head).
         setSimulatorStartForTests(monotonicNanoseconds() - 250'000'000);
         run(0x00FF, 0x00FF, 7);
-        if (lateTimerDeliveries() != 0) continue;
         AnalyzerState& s = state();
+        if (s.capture.lateSampleCount != 0) continue;
         ASSERT_EQ(s.capture.firstIndex, 4094);
         const std::span<const std::uint16_t> window(s.capture.samples.data() + TRIGGER_INDEX, 8190 - TRIGGER_INDEX + 1);
         const double samplesPerBit = TIMER_INPUT_HZ / 200 / SIMULATOR_BAUD;
