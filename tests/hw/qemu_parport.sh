@@ -4,8 +4,9 @@
 # drivers and this build's zapla, once per case:
 #   1 lpt1   QEMU's port model at 0x378 reads 0xd8: LPT1 finds parport0 and
 #            captures that byte through the status-line mapping; as a user
-#            without access, or without ppdev, the reason is named; as a
-#            user in group lp it works.
+#            without access, or without ppdev, or while another capture
+#            holds the port, the reason is named; as a user in group lp it
+#            works.
 #   2 two    ports at 0x378 and 0x278, which Linux names parport1 and
 #            parport0: LPT1 must read parport1, LPT2 parport0.
 #   3 none   no port: the simulator, named with the reason, still captures.
@@ -196,6 +197,10 @@ chmod 0660 /dev/parport0
 sed -i 's/^lp:x:7:\$/lp:x:7:zap/' /etc/group
 step group su zap -c "zapla capture --input lpt1 --trigger 'XXXX XXXX' --clock 1 --timeout 20 -o group.dat"
 send group /tmp/group.dat
+(cd /tmp && zapla capture --input lpt1 --trigger 'XXXX X1XX' --clock 1 --timeout 5 -o holder.dat >/dev/null 2>&1) &
+sleep 1
+step busy zapla capture --input lpt1 --trigger 'XXXX XXXX' --clock 1 --timeout 20 -o busy.dat
+wait
 rmmod ppdev
 step nodevice zapla capture --input lpt1 --trigger 'XXXX XXXX' --clock 1 --timeout 20 -o nodevice.dat
 insmod /lib/modules/ppdev.ko
@@ -367,6 +372,11 @@ fi
 if expect_step lpt1 group 0; then
     expect_message lpt1 group /dev/parport0
     expect_constant lpt1 group "$(word_for 0xd8)"
+fi
+# A port another capture holds (its trigger never fires) is busy at once,
+# and the capture goes on with the simulator.
+if expect_step lpt1 busy 0; then
+    expect_message lpt1 busy "/dev/parport0: busy"
 fi
 if [ -n "$(exit_of lpt1 nodevice)" ]; then
     expect_message lpt1 nodevice "/dev/parport0: no device node"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,7 +20,11 @@ struct ParportOpening {
     int fd = -1;       // claimed and open, or -1
     int error = 0;     // errno of the open or claim that failed
 };
-// Opens the device and claims the port.
+// How long a claim waits for a port someone else holds.
+inline constexpr std::chrono::milliseconds PARPORT_CLAIM_WAIT{250};
+
+// Opens the device and claims the port; a port that stays held by someone
+// else for PARPORT_CLAIM_WAIT is EBUSY.
 ParportOpening openParport(const std::string& devicePath);
 // One PPRSTATUS: the raw status register, or nothing when the read fails.
 std::optional<std::uint8_t> readParportStatus(int fd);
