@@ -56,15 +56,12 @@ struct TerminalState {
 };
 
 // The cursor to (column, row), counted from 0, by the shortest sequence: a
-// position, or for the next row down and back a few cells. Down is a
-// vertical tab, which terminals take as a line feed and the tty, unlike a
-// newline, passes as it is; a cursor line down the picture moves so on
-// every row.
+// position, or for the next row down and back a few cells.
 void appendMove(std::string& out, TerminalState& state, int column, int row) {
     std::string position;
     appendCursorPosition(position, column + 1, row + 1);
     if (state.column >= 0 && row == state.row + 1 && column <= state.column) {
-        std::string relative = "\v";
+        std::string relative = "\x1b[B";
         const int back = state.column - column;
         if (back <= 3) {
             relative.append(static_cast<std::size_t>(back), '\b');
