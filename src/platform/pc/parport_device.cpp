@@ -6,16 +6,15 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <condition_variable>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <thread>
 
 namespace zap {
 
@@ -44,15 +43,19 @@ std::optional<long> firstBaseAddress(const std::filesystem::path& file) {
 // that comes late does no harm.
 constexpr int CLAIM_WAKE_SIGNAL = SIGURG;
 // Between the wake-ups of a claim cut short: a signal that came before the
-// call went to sleep is gone, so it is sent until the call returns.
+// call went to sleep is gone, so one comes again until the call returns.
 constexpr std::chrono::milliseconds WAKE_AGAIN{20};
 
 extern "C" void wakeClaim(int) {}
 
+timespec timespecOf(std::chrono::nanoseconds span) {
+    return {static_cast<time_t>(span.count() / 1'000'000'000), static_cast<long>(span.count() % 1'000'000'000)};
+}
+
 // PPCLAIM on a port someone else holds sleeps until they let it go, and
-// sleeps inside the lock ppdev takes for every port, which stalls the
-// holder's own reads too. So the wait is cut short by a signal to this
-// thread: the port counts as busy.
+// sleeps inside the lock ppdev takes for every port, so the holder's own
+// reads and its release wait too: both would wait for good. A timer cuts
+// the wait short with a signal to this thread, and the port counts as busy.
 int claimWithin(int fd, std::chrono::milliseconds wait) {
     struct sigaction wake {};
     struct sigaction saved {};
@@ -65,34 +68,36 @@ int claimWithin(int fd, std::chrono::milliseconds wait) {
     sigaddset(&only, CLAIM_WAKE_SIGNAL);
     ::pthread_sigmask(SIG_UNBLOCK, &only, &savedMask);
 
-    std::mutex mutex;
-    std::condition_variable returned;
-    bool done = false;
-    std::atomic<bool> cutShort{false};
-    const pthread_t claimer = ::pthread_self();
-    std::thread waker([&] {
-        std::unique_lock lock(mutex);
-        if (returned.wait_for(lock, wait, [&] { return done; })) return;
-        cutShort = true;
-        do ::pthread_kill(claimer, CLAIM_WAKE_SIGNAL);
-        while (!returned.wait_for(lock, WAKE_AGAIN, [&] { return done; }));
-    });
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = CLAIM_WAKE_SIGNAL;
+    const auto thread = static_cast<pid_t>(::syscall(SYS_gettid));
+#ifdef sigev_notify_thread_id
+    event.sigev_notify_thread_id = thread;
+#else
+    event._sigev_un._tid = thread;
+#endif
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    timer_t timer{};
+    // Without a timer (none left to the process) the claim waits as long as it must.
+    const bool timed = ::timer_create(CLOCK_MONOTONIC, &event, &timer) == 0;
+    if (timed) {
+        itimerspec when{};
+        when.it_value = timespecOf(wait);
+        when.it_interval = timespecOf(WAKE_AGAIN);
+        ::timer_settime(timer, 0, &when, nullptr);
+    }
     int error = 0;
     while (::ioctl(fd, PPCLAIM) < 0) {
         error = errno;
         // Another signal (a resize, say) ends the wait early; go on waiting.
-        if (error != EINTR || cutShort) break;
+        if (error != EINTR || std::chrono::steady_clock::now() >= deadline) break;
         error = 0;
     }
-    {
-        const std::lock_guard lock(mutex);
-        done = true;
-    }
-    returned.notify_one();
-    waker.join();
+    if (timed) ::timer_delete(timer);
     ::pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
     ::sigaction(CLAIM_WAKE_SIGNAL, &saved, nullptr);
-    return error == EINTR && cutShort ? EBUSY : error;
+    return error == EINTR ? EBUSY : error;
 }
 
 }  // namespace
