@@ -11,6 +11,10 @@
 namespace zap::testing {
 namespace {
 
+// Built without the decoder library, D only says so (tested with the
+// scripted console).
+#if ZAP_WITH_DECODE
+
 const std::string HEADER = "CLOCK      TIME      DATA";
 const std::string MENU_END = "F10 - exit";
 
@@ -85,6 +89,8 @@ TEST(DecodeE2ETest, DecoderSetInTheListingAnnotatesTheListingAndTheTimingView) {
     EXPECT_EQ(written.find("Traceback"), std::string::npos);
     EXPECT_EQ(written.find("srd:"), std::string::npos);
 }
+
+#endif
 
 }  // namespace
 }  // namespace zap::testing
