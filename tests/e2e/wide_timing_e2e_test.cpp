@@ -146,7 +146,8 @@ TEST_P(WideTimingE2ETest, TheRulersTimesAreTheListingsTimes) {
     session.sendKeys({"D"});
     ASSERT_TRUE(session.waitForTextGone("4 FRAME")) << session.capture();
     session.sendKeys({"Escape"});
-    ASSERT_TRUE(session.waitForText("4 FRAME")) << session.capture();
+    // The readout's row comes last in a frame.
+    ASSERT_TRUE(session.waitForText("  +12     +2.013")) << session.capture();
     EXPECT_EQ(session.capture(), stepped);
 }
 
