@@ -197,9 +197,11 @@ chmod 0660 /dev/parport0
 sed -i 's/^lp:x:7:\$/lp:x:7:zap/' /etc/group
 step group su zap -c "zapla capture --input lpt1 --trigger 'XXXX XXXX' --clock 1 --timeout 20 -o group.dat"
 send group /tmp/group.dat
-(cd /tmp && zapla capture --input lpt1 --trigger 'XXXX X1XX' --clock 1 --timeout 5 -o holder.dat >/dev/null 2>&1) &
-sleep 1
+(cd /tmp && exec zapla capture --input lpt1 --trigger 'XXXX X1XX' --clock 1 --timeout 60 -o holder.dat >/dev/null 2>/tmp/holder.err) &
+holder=\$!
+for i in \$(seq 200); do grep -q parport0 /tmp/holder.err 2>/dev/null && break; sleep 0.05; done
 step busy zapla capture --input lpt1 --trigger 'XXXX XXXX' --clock 1 --timeout 20 -o busy.dat
+kill -INT \$holder
 wait
 rmmod ppdev
 step nodevice zapla capture --input lpt1 --trigger 'XXXX XXXX' --clock 1 --timeout 20 -o nodevice.dat
