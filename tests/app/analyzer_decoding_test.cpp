@@ -10,6 +10,7 @@
 #include "settings/decoder_line.h"
 #include "support/decode_fixtures.h"
 #include "support/fresh_state.h"
+#include "support/timing_view_script.h"
 #include "views/state_listing.h"
 #include "views/timing_diagram.h"
 #include "views/timing_window.h"
@@ -154,12 +155,7 @@ protected:
     ~AnnotatedTimingTest() override { resetGraphicsForTests(); }
 
     void timing() {
-        console.key(KEY_ESC);
-        try {
-            showTimingDiagram(capture, defaultChannelNames(), &decoding);
-        } catch (const ConsoleClosed&) {
-            ADD_FAILURE() << "the view wanted more keys";
-        }
+        testing::runTimingViewScript(console, {}, capture, defaultChannelNames(), &decoding);
         EXPECT_EQ(console.keysLeft(), 0u);
     }
     std::optional<TextRun> textRunAt(int y) {

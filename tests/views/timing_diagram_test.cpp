@@ -10,6 +10,7 @@
 #include "views/timing_diagram.h"
 #include "views/timing_window.h"
 #include "support/key_script.h"
+#include "support/timing_view_script.h"
 
 namespace zap {
 
@@ -82,13 +83,7 @@ protected:
     // Opens the view, presses the keys and leaves with Esc; the picture
     // stays readable after that.
     void run(const std::vector<KeyWord>& keys) {
-        for (KeyWord k : keys) console.key(k);
-        console.key(KEY_ESC);
-        try {
-            showTimingDiagram(state().capture);
-        } catch (const ConsoleClosed&) {
-            ADD_FAILURE() << "the view wanted more keys";
-        }
+        testing::runTimingViewScript(console, keys, state().capture);
         EXPECT_EQ(console.keysLeft(), 0u);
         EXPECT_FALSE(graphicsOpen());
     }

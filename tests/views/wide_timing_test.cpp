@@ -8,6 +8,7 @@
 
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
+#include "support/timing_view_script.h"
 #include "views/measurement_text.h"
 #include "views/sample_row.h"
 #include "views/start_up_state.h"
@@ -220,13 +221,7 @@ protected:
     }
 
     void run(const std::vector<KeyWord>& keys) {
-        for (KeyWord k : keys) console.key(k);
-        console.key(KEY_ESC);
-        try {
-            showTimingDiagram(state().capture, ChannelNames{"SCK", "MOSI", "CS#", "RX", "FRAME"});
-        } catch (const ConsoleClosed&) {
-            ADD_FAILURE() << "the view wanted more keys";
-        }
+        testing::runTimingViewScript(console, keys, state().capture, ChannelNames{"SCK", "MOSI", "CS#", "RX", "FRAME"});
         EXPECT_FALSE(graphicsOpen());
     }
 
