@@ -15,19 +15,23 @@ std::string fitAnnotationText(const std::vector<std::string>& texts, std::size_t
     return singleByteText(texts.back()).substr(0, maxChars);
 }
 
+std::optional<AnnotationSpan> annotationSpanIn(const Annotation& a, int windowStart, int windowEnd) {
+    if (a.endIndex <= windowStart || a.startIndex >= windowEnd) return std::nullopt;
+    return AnnotationSpan{std::max(a.startIndex, windowStart), std::min(std::max(a.endIndex, a.startIndex + 1), windowEnd),
+                          a.startIndex < windowStart, a.endIndex > windowEnd};
+}
+
 std::vector<AnnotationMark> annotationMarks(const Annotations& annotations, int leftIndex, int zoom) {
     std::vector<AnnotationMark> marks;
     const int windowEnd = leftIndex + windowSamples(TRACE_COLUMNS, zoom);
     const auto x = [&](int index) { return TRACE_LEFT_X + columnOfSample(index, leftIndex, zoom); };
     for (const Annotation& a : annotations.annotations) {
         if (a.row < 0 || a.row >= ANNOTATION_ROWS_SHOWN) continue;
-        if (a.endIndex <= leftIndex || a.startIndex >= windowEnd) continue;
-        const int start = std::max(a.startIndex, leftIndex);
-        const int end = std::min(std::max(a.endIndex, a.startIndex + 1), windowEnd);
-        const int x1 = x(start);
-        AnnotationMark mark{x1, std::min(std::max(x1, x(end) - 1), GRAPHICS_WIDTH - 1),
-                            ANNOTATION_BAND_TOP_Y + a.row * ANNOTATION_ROW_HEIGHT, a.startIndex < leftIndex,
-                            a.endIndex > windowEnd, 0, {}};
+        const std::optional<AnnotationSpan> span = annotationSpanIn(a, leftIndex, windowEnd);
+        if (!span) continue;
+        const int x1 = x(span->start);
+        AnnotationMark mark{x1, std::min(std::max(x1, x(span->end) - 1), GRAPHICS_WIDTH - 1),
+                            ANNOTATION_BAND_TOP_Y + a.row * ANNOTATION_ROW_HEIGHT, span->openLeft, span->openRight, 0, {}};
         const int room = mark.x2 - mark.x1 - 1;
         mark.text = fitAnnotationText(a.texts, room > 0 ? static_cast<std::size_t>(room / ANNOTATION_CHAR_WIDTH) : 0);
         mark.textX = (mark.x1 + mark.x2 + 1) / 2 - static_cast<int>(mark.text.size()) * ANNOTATION_CHAR_WIDTH / 2;

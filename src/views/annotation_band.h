@@ -24,6 +24,16 @@ inline constexpr int ANNOTATION_CHAR_WIDTH = 8;
 // characters, else the shortest cut to maxChars; in the screens' characters.
 std::string fitAnnotationText(const std::vector<std::string>& texts, std::size_t maxChars);
 
+// The part of an annotation inside the window [windowStart, windowEnd),
+// at least one sample long; nothing when it lies outside.
+struct AnnotationSpan {
+    int start;
+    int end;
+    bool openLeft;   // starts before the window
+    bool openRight;  // ends after it
+};
+std::optional<AnnotationSpan> annotationSpanIn(const Annotation& annotation, int windowStart, int windowEnd);
+
 // One annotation as drawn: a bracket from x1 to x2 under its text.
 struct AnnotationMark {
     int x1;

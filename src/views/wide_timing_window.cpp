@@ -167,15 +167,13 @@ void drawAnnotationRows(const Annotations& annotations, const WideTimingState& s
     const int lastColumn = layout.labelColumns + layout.traceColumns() - 1;
     for (const Annotation& a : annotations.annotations) {
         if (a.row < 0 || a.row >= shown) continue;
-        if (a.endIndex <= state.leftIndex || a.startIndex >= windowEnd) continue;
-        const int start = std::max(a.startIndex, state.leftIndex);
-        const int end = std::min(std::max(a.endIndex, a.startIndex + 1), windowEnd);
-        const int x0 = widePixelOf(state, width, start);
-        const int x1 = std::clamp(widePixelOf(state, width, end) - 1, x0, width - 1);
+        const std::optional<AnnotationSpan> span = annotationSpanIn(a, state.leftIndex, windowEnd);
+        if (!span) continue;
+        const int x0 = widePixelOf(state, width, span->start);
+        const int x1 = std::clamp(widePixelOf(state, width, span->end) - 1, x0, width - 1);
         const int first = std::min(layout.labelColumns + x0 / grid.cellWidth, lastColumn);
         const int last = std::min(layout.labelColumns + x1 / grid.cellWidth, lastColumn);
-        writeAnnotation(scene, layout.annotationTopRow + a.row, first, last, a.startIndex < state.leftIndex,
-                        a.endIndex > windowEnd, a.texts);
+        writeAnnotation(scene, layout.annotationTopRow + a.row, first, last, span->openLeft, span->openRight, a.texts);
     }
 }
 
