@@ -173,11 +173,16 @@ private:
         }
         fitWideWindow(2 * layout->traceColumns());
         paintWideTiming(capture_, names_, wideTimingState(capture_, state_, wideColumns_), *layout, grid, scene,
-                        decoding_ != nullptr ? &decoding_->annotations(capture_) : nullptr);
+                        annotations());
     }
 
+    // The decoders' annotations, or none without decoding.
+    const Annotations* annotations() const {
+        return decoding_ != nullptr ? &decoding_->annotations(capture_) : nullptr;
+    }
     int annotationRows() const {
-        return decoding_ != nullptr ? static_cast<int>(decoding_->annotations(capture_).rows.size()) : 0;
+        const Annotations* shown = annotations();
+        return shown != nullptr ? static_cast<int>(shown->rows.size()) : 0;
     }
 
     // A cursor step rewrites the cursor and the rows alone; anything else
@@ -243,7 +248,7 @@ private:
 
     // The fixed picture, with the annotation rows when there is decoding.
     void drawPicture(const TimingViewState& state) {
-        drawTimingPicture(capture_, state, decoding_ != nullptr ? &decoding_->annotations(capture_) : nullptr);
+        drawTimingPicture(capture_, state, annotations());
     }
 
     // D, A, > and <: whether the view stays open; nullopt for other keys.
