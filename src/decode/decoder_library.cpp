@@ -107,9 +107,6 @@ Library& library() {
     static Library instance;
     static std::once_flag once;
     std::call_once(once, [] {
-        struct Tried {
-            ~Tried() { libraryTried = true; }
-        } tried;
         QuietStderr quiet;
         srd_log_callback_set(LibraryLog::receive, nullptr);
         srd_log_loglevel_set(SRD_LOG_ERR);
@@ -129,6 +126,7 @@ Library& library() {
         if (instance.decoders.empty()) instance.problem = "no protocol decoders are installed";
         instance.started = instance.problem.empty();
     });
+    libraryTried = true;
     return instance;
 }
 
