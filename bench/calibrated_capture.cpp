@@ -31,7 +31,7 @@ Outcome capture(std::uint16_t pattern, std::uint16_t dontCare) {
     } catch (const zap::ConsoleClosed&) {
         // The late-sample message waits for a key that nobody queued.
     }
-    return {zap::analyzerState().capture.lateSampleCount, zap::lateTimerDeliveries()};
+    return {zap::analyzerState().capture.late.count, zap::lateTimerDeliveries()};
 }
 
 void capturesAt(const char* what, std::uint16_t count, int captures) {
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     char folder[] = "/tmp/zap-calibration-XXXXXX";
     if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return 1;
     zap::AnalyzerState& s = zap::analyzerState();
-    s.capture.clockSelect = 7;
+    s.settings.clockSelect = 7;
     zap::startPc();
     std::printf("%s\n", zap::describeInput(zap::LPT1_STATUS_ADDRESS).c_str());
 

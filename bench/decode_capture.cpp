@@ -29,7 +29,7 @@ void measure(const char* what, const zap::Capture& capture, const std::string& s
             std::printf("  %s: %s\n", what, result.message.c_str());
             return;
         }
-        annotations = result.annotations.annotations.size();
+        annotations = result.annotations.size();
     }
     std::sort(times.begin(), times.end());
     std::printf("  %-34s %6zu annotations: median %7.2f ms, best %7.2f ms, worst %7.2f ms (target 50 ms)\n", what,

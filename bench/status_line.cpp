@@ -47,14 +47,14 @@ unsigned withStatusLine(int& presents) {
         // The late-sample message waits for a key that nobody queued.
     }
     presents += console.presents;
-    return zap::analyzerState().capture.lateSampleCount;
+    return zap::analyzerState().capture.late.count;
 }
 
 unsigned withoutStatusLine() {
     zap::Capture& capture = zap::analyzerState().capture;
     zap::acquireSamples(zap::triggerConditionsFor(0x00FF, 0x00FF), zap::analyzerState().timerDivisor, capture,
                         [](const zap::AcquisitionProgress&) { return true; });
-    return capture.lateSampleCount;
+    return capture.late.count;
 }
 
 double median(std::vector<unsigned> v) {
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     const int captures = argc > 1 ? std::atoi(argv[1]) : 10;
     zap::AnalyzerState& s = zap::analyzerState();
     s.portAddress = zap::LPT1_STATUS_ADDRESS;
-    s.capture.clockSelect = 7;
+    s.settings.clockSelect = 7;
     zap::startPc();
     std::printf("%s\n", zap::describeInput(zap::LPT1_STATUS_ADDRESS).c_str());
     for (const std::uint16_t count : std::initializer_list<std::uint16_t>{200, 40, 20}) {

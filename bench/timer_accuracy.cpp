@@ -21,7 +21,7 @@
 
 #include "acquire/sampler_state.h"
 #include "acquire/sampling_handler.h"
-#include "acquire/trigger.h"
+#include "acquire/status_lines.h"
 #include "model/analyzer_state.h"
 #include "platform/pc/interval_timer.h"
 #include "platform/pc/pc.h"

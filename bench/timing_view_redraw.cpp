@@ -42,13 +42,12 @@ Figures measure(int rounds, const std::function<void(int)>& work) {
 // The simulator's lines at the default clock, the trigger at the SPI transfer.
 zap::Capture simulatorCapture() {
     zap::Capture capture;
-    capture.samplePeriod = 167.71489f;
+    capture.timeBase = zap::TimeBase::ofTimerPeriod(167.71489f);
     capture.firstIndex = 1;
     capture.lastIndex = 8190;
     for (int i = 0; i < zap::RING_SIZE; ++i) {
-        const double t = 400e6 + (i - zap::TRIGGER_INDEX) * static_cast<double>(capture.samplePeriod) * 1e3;
-        capture.samples[static_cast<std::size_t>(i)] =
-            zap::sampleWordFor(zap::simulatorStatusByte(static_cast<std::int64_t>(t) + 10 * zap::SIMULATOR_PERIOD_NS));
+        const double t = 400e6 + (i - zap::TRIGGER_INDEX) * static_cast<double>(capture.timeBase.timerPeriod()) * 1e3;
+        capture.setSample(i, zap::sampleWordFor(zap::simulatorStatusByte(static_cast<std::int64_t>(t) + 10 * zap::SIMULATOR_PERIOD_NS)));
     }
     return capture;
 }
@@ -71,7 +70,7 @@ int main(int argc, char** argv) {
         zap::zoomTo(state, level, zap::TRACE_COLUMNS);
         state.marker = static_cast<std::int16_t>(state.cursorIndex - 3);
         state.channel = 0;
-        const int positions = zap::timingPagingOf(state, zap::TRACE_COLUMNS).positions;
+        const auto positions = zap::timingPagingOf(state, zap::TRACE_COLUMNS).positions;
 
         // Alternate two windows so that every frame has changes to send.
         auto windowAt = [&](int r) {
@@ -114,10 +113,10 @@ int main(int argc, char** argv) {
         const Figures step = steps(nullptr);
         const Figures step160 = steps(&braille160);
         const Figures stepSixel = steps(&sixel);
-        std::printf("%-5s %8.1f / %6.1f %8.1f / %6.1f %8.1f / %6.1f %8.1f / %6.1f | %6.1f / %6.1f %8.1f / %6.1f %8.1f / %6.1f  (%d samples)\n",
+        std::printf("%-5s %8.1f / %6.1f %8.1f / %6.1f %8.1f / %6.1f %8.1f / %6.1f | %6.1f / %6.1f %8.1f / %6.1f %8.1f / %6.1f  (%lld samples)\n",
                     zap::zoomLevelText(level), window.median, window.worst, window160.median, window160.worst,
                     window80.median, window80.worst, windowSixel.median, windowSixel.worst, step.median, step.worst,
-                    step160.median, step160.worst, stepSixel.median, stepSixel.worst, positions);
+                    step160.median, step160.worst, stepSixel.median, stepSixel.worst, static_cast<long long>(positions));
     }
     return 0;
 }

@@ -38,9 +38,9 @@ zap::PictureCaps caps(int columns, int rows, bool sixel, bool braille, bool colo
 zap::Capture busyCapture() {
     zap::Capture capture = zap::startUpValues(zap::ConfigurationValues{0x379, 200}).capture;
     unsigned seed = 12345;
-    for (auto& word : capture.samples) {
+    for (zap::SampleIndex i = 0; i < capture.sampleCount(); ++i) {
         seed = seed * 1103515245u + 12345u;
-        word = static_cast<std::uint16_t>((word & 0x07) | ((seed >> 16) & 0x18));
+        capture.setSample(i, static_cast<std::uint16_t>((capture.sample(i) & 0x07) | ((seed >> 16) & 0x18)));
     }
     return capture;
 }

@@ -29,14 +29,6 @@ void clearStatus() {
 
 }  // namespace
 
-void unrollRing(std::span<const std::uint8_t, RING_SIZE> ring, std::uint16_t ringIndex,
-                std::span<std::uint16_t, RING_SIZE> samples) {
-    const int start = 0x1FFF - (ringIndex & 0x1FFF);
-    for (int i = 0; i < RING_SIZE; ++i) {
-        samples[static_cast<std::size_t>((i + start) & 0x1FFF)] = sampleWordFor(ring[static_cast<std::size_t>(i)]);
-    }
-}
-
 char* acquisitionStatusText(const AcquisitionProgress& progress, std::span<char, ACQUISITION_STATUS_SIZE> buffer) {
     if (progress.triggered)
         return formatText(buffer, "TRIGGERED - %4u OF %u SAMPLES", static_cast<unsigned>(progress.samplesAfterTrigger),
@@ -47,9 +39,10 @@ char* acquisitionStatusText(const AcquisitionProgress& progress, std::span<char,
 
 void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t clockCode) {
     AnalyzerState& state = analyzerState();
+    CaptureSettings& settings = state.settings;
     Capture& capture = state.capture;
     const TriggerConditions trigger =
-        triggerConditionsFor(pattern, dontCare, capture.triggerRising, capture.triggerFalling);
+        triggerConditionsFor(pattern, dontCare, settings.triggerRising, settings.triggerFalling);
     const std::uint32_t count = timerCountFor(state.timerDivisor, clockCode);
     if (count > LARGEST_TIMER_COUNT) {
         // The low 16 bits would program a faster rate than the screens show.
@@ -62,13 +55,12 @@ void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t 
     clearScreen();
     // The timer runs from timerDivisor, so the rate figures must say so too,
     // whatever a data-file load or a calibration left in them.
-    capture.clockRate = clockRateForDivisor(state.timerDivisor);
-    updateSamplePeriod(capture);
+    settings.clockRate = clockRateForDivisor(state.timerDivisor);
     std::array<char, CLOCK_TEXT_SIZE> clock{};
     std::array<char, TRIGGER_TEXT_SIZE> triggerTextBuffer{};
     printFormatted("\nACQUIRING DATA with TRIGGER - %s  and CLOCK - %s\n",
-                   triggerText(pattern, dontCare, capture.triggerRising, capture.triggerFalling, triggerTextBuffer),
-                   clockText(clockCode, capture.clockRate, clock));
+                   triggerText(pattern, dontCare, settings.triggerRising, settings.triggerFalling, triggerTextBuffer),
+                   clockText(clockCode, settings.clockRate, clock));
 
     std::int64_t nextStatus = 0;
     int stoppingKey = -1;
@@ -82,6 +74,7 @@ void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t 
         return false;
     };
     const AcquisitionEnd end = acquireSamples(trigger, static_cast<std::uint16_t>(count & 0xFFFF), capture, poll);
+    capture.timeBase = TimeBase::ofTimer(settings.clockRate, clockCode);
     clearStatus();
     printFormatted("ACQUISITION COMPLETE LOADING DATA\n");
     if (end == AcquisitionEnd::StoppedBeforeTrigger) {
@@ -90,9 +83,9 @@ void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t 
         printFormatted("STOPPED BY KEY BEFORE THE TRIGGER - PRESS ANY KEY\n");
         getChar();
     }
-    if (capture.lateSampleCount != 0) {
-        printFormatted("%u SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY\n",
-                       static_cast<unsigned>(capture.lateSampleCount));
+    if (capture.late.count != 0) {
+        printFormatted("%llu SAMPLES LATE - TIMES MAY BE OFF - PRESS ANY KEY\n",
+                       static_cast<unsigned long long>(capture.late.count));
         getChar();
     }
 }

@@ -1,11 +1,13 @@
 #include "acquire/acquisition_engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
-#include "acquire/acquisition.h"
+#include "acquire/ring_unrolling.h"
 #include "acquire/sampler_state.h"
 #include "acquire/sampling_handler.h"
+#include "acquire/status_lines.h"
 #include "platform/pc/interrupt_controller.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/scoped_handler.h"
@@ -42,20 +44,25 @@ void collect(const SamplerState& s, Capture& capture) {
     for (std::size_t i = 0; i < ring.size(); ++i) ring[i] = s.ring[i].load(std::memory_order_relaxed);
     const std::uint16_t ringIndex = s.ringIndex.load(std::memory_order_relaxed);
     const bool wrapped = s.ringWrapped.load(std::memory_order_relaxed) != 0;
+    std::array<std::uint16_t, RING_SIZE> words{};
+    unrollRing(ring, ringIndex, words);
+    const TimeBase timeBase = capture.timeBase;
+    capture = statusLinesCapture(words, 0.0f, 0);
+    capture.timeBase = timeBase;
     capture.firstIndex = firstIndexAfterCapture(ringIndex, wrapped);
     capture.lastIndex = LAST_INDEX_AFTER_CAPTURE;
-    unrollRing(ring, ringIndex, capture.samples);
 
     // Only the ring positions that survive into the samples count.
     const int start = 0x1FFF - (ringIndex & 0x1FFF);
-    capture.lateSamples.reset();
+    std::vector<SampleIndex> late;
     for (int i = 0; i < RING_SIZE; ++i) {
         const int index = (i + start) & 0x1FFF;
         if (index >= capture.firstIndex && index <= capture.lastIndex &&
             s.lateRing[static_cast<std::size_t>(i)].load(std::memory_order_relaxed) != 0)
-            capture.lateSamples.set(static_cast<std::size_t>(index));
+            late.push_back(index);
     }
-    capture.lateSampleCount = static_cast<std::uint16_t>(capture.lateSamples.count());
+    std::sort(late.begin(), late.end());
+    for (const SampleIndex index : late) capture.late.add(index);
 }
 
 }  // namespace

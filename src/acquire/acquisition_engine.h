@@ -27,8 +27,8 @@ inline constexpr std::int64_t ACQUISITION_POLL_PAUSE_NS = 500'000;
 // One run: arms the sampler with this trigger, programs the timer with
 // timerCount (0 meaning 65536) for as long as the run lasts, polls until the
 // capture is complete or poll says stop, then collects the ring into
-// capture's firstIndex, lastIndex, samples, noTrigger and late marks. The
-// settings in capture are left as they are.
+// capture's samples (as the port's 5 channels), firstIndex, lastIndex,
+// noTrigger and late marks. Its time base is the caller's to set.
 AcquisitionEnd acquireSamples(const TriggerConditions& trigger, std::uint16_t timerCount, Capture& capture,
                               const AcquisitionPoll& poll);
 

@@ -218,7 +218,7 @@ void runCalibration() {
     }
     lastReport = report;
     state.timerDivisor = report.held.count;
-    state.capture.clockRate = clockRateForDivisor(state.timerDivisor);
+    state.settings.clockRate = clockRateForDivisor(state.timerDivisor);
 
     showCalibrationReport(report);
     writeConfiguration();

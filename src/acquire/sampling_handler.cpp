@@ -1,7 +1,7 @@
 #include "acquire/sampling_handler.h"
 
 #include "acquire/sampler_state.h"
-#include "acquire/trigger.h"
+#include "acquire/status_lines.h"
 #include "model/analyzer_state.h"
 #include "platform/pc/pc.h"
 

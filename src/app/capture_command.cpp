@@ -239,6 +239,9 @@ const char* captureCommandUsage() {
 int runCaptureCommand(int argc, char** argv) {
     Arguments args;
     if (const auto code = parseArguments(argc, argv, args)) return *code;
+    // The timer's captures are 8192 samples long: an index past them is a usage error now.
+    if (const std::string problem = writerIndexProblem(args.writerOptions, RING_SIZE); !problem.empty())
+        return usageError("capture: " + problem);
     // Refused before the capture, not after it.
     for (std::size_t k = 0; k < args.outputs.size(); ++k) {
         for (std::size_t j = 0; j < k; ++j) {
@@ -255,19 +258,19 @@ int runCaptureCommand(int argc, char** argv) {
     state.portAddress = address;
     state.timerDivisor = values.timerDivisor;
 
+    CaptureSettings settings = values.settings;
     Capture capture = values.capture;
     if (args.trigger) {
-        capture.triggerPattern = args.trigger->pattern;
-        capture.triggerDontCare = args.trigger->dontCare;
-        capture.triggerRising = args.trigger->rising;
-        capture.triggerFalling = args.trigger->falling;
+        settings.triggerPattern = args.trigger->pattern;
+        settings.triggerDontCare = args.trigger->dontCare;
+        settings.triggerRising = args.trigger->rising;
+        settings.triggerFalling = args.trigger->falling;
     }
-    if (args.clockChoice) capture.clockSelect = clockCodeForChoice(*args.clockChoice);
-    const std::uint32_t count = timerCountFor(state.timerDivisor, capture.clockSelect);
+    if (args.clockChoice) settings.clockSelect = clockCodeForChoice(*args.clockChoice);
+    const std::uint32_t count = timerCountFor(state.timerDivisor, settings.clockSelect);
     if (count > LARGEST_TIMER_COUNT)
         return failure("timer count " + std::to_string(count) + " too large for this clock");
-    capture.clockRate = clockRateForDivisor(state.timerDivisor);
-    updateSamplePeriod(capture);
+    settings.clockRate = clockRateForDivisor(state.timerDivisor);
 
     std::vector<std::unique_ptr<ExportWriter>> writers;
     for (const Output& output : args.outputs)
@@ -276,9 +279,9 @@ int runCaptureCommand(int argc, char** argv) {
     std::array<char, TRIGGER_TEXT_SIZE> triggerBuffer{};
     std::array<char, CLOCK_TEXT_SIZE> clockBuffer{};
     std::fprintf(stderr, "zapla: %s, trigger %s, clock %s\n", describeInput(address).c_str(),
-                 triggerText(capture.triggerPattern, capture.triggerDontCare, capture.triggerRising,
-                             capture.triggerFalling, triggerBuffer),
-                 clockText(capture.clockSelect, capture.clockRate, clockBuffer));
+                 triggerText(settings.triggerPattern, settings.triggerDontCare, settings.triggerRising,
+                             settings.triggerFalling, triggerBuffer),
+                 clockText(settings.clockSelect, settings.clockRate, clockBuffer));
 
     startPc();
     StatusLine status;
@@ -289,7 +292,7 @@ int runCaptureCommand(int argc, char** argv) {
         const ScopedInterruptCatch interruptCatch;
         const std::int64_t timeout =
             args.timeoutSeconds ? static_cast<std::int64_t>(*args.timeoutSeconds * 1e9) : INT64_MAX;
-        end = acquireSamples(triggerConditionsOf(capture), static_cast<std::uint16_t>(count & 0xFFFF), capture,
+        end = acquireSamples(triggerConditionsOf(settings), static_cast<std::uint16_t>(count & 0xFFFF), capture,
                              [&](const AcquisitionProgress& progress) {
                                  // Known once the timer runs at the capture's count.
                                  if (!policyShown) std::fprintf(stderr, "zapla: sampler: %s\n", samplerPolicyText());
@@ -308,9 +311,10 @@ int runCaptureCommand(int argc, char** argv) {
                           end == AcquisitionEnd::StoppedBeforeTrigger ? "before" : "after");
         return CAPTURE_EXIT_NO_CAPTURE;
     }
-    if (capture.lateSampleCount != 0)
-        std::fprintf(stderr, "zapla: %u samples late - times may be off\n",
-                     static_cast<unsigned>(capture.lateSampleCount));
+    capture.timeBase = TimeBase::ofTimer(settings.clockRate, settings.clockSelect);
+    if (capture.late.count != 0)
+        std::fprintf(stderr, "zapla: %llu samples late - times may be off\n",
+                     static_cast<unsigned long long>(capture.late.count));
 
     // Everything is rendered before the first file is touched.
     std::vector<std::string> rendered(args.outputs.size());
@@ -322,7 +326,7 @@ int runCaptureCommand(int argc, char** argv) {
     }
     for (std::size_t k = 0; k < args.outputs.size(); ++k) {
         const std::string& path = args.outputs[k].path;
-        const ReplaceResult result = writeOutput(path, writers[k] == nullptr ? dataFileBytes(capture) : rendered[k]);
+        const ReplaceResult result = writeOutput(path, writers[k] == nullptr ? dataFileBytes(settings, capture) : rendered[k]);
         if (result != ReplaceResult::Replaced)
             return failure(path + ": cannot " + (result == ReplaceResult::CannotCreate ? "create" : "write") + ": " +
                            fileErrorText(errno));

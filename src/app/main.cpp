@@ -60,15 +60,16 @@ int main(int argc, char** argv) {
         zap::analyzerDecoding().refresh(zap::analyzerState().capture);
     };
     actions.runCalibration = zap::runCalibration;
-    actions.editTrigger = [] { zap::editTrigger(zap::analyzerState().capture); };
-    actions.selectClock = [] { zap::selectClock(zap::analyzerState().capture); };
+    actions.editTrigger = [] { zap::editTrigger(zap::analyzerState().settings); };
+    actions.selectClock = [] { zap::selectClock(zap::analyzerState().settings, zap::analyzerState().capture); };
     actions.showStateListing = [] { zap::showStateListing(zap::analyzerState().capture, &zap::analyzerDecoding()); };
     actions.showTimingDiagram = [] {
         const zap::AnalyzerState& state = zap::analyzerState();
-        zap::showTimingDiagram(state.capture, state.channelNames(), &zap::analyzerDecoding());
+        zap::showTimingDiagram(state.capture, zap::channelNamesFor(state.capture, state.channelNames()),
+                               &zap::analyzerDecoding());
     };
     actions.fileMenu = [] {
-        zap::fileMenu(zap::analyzerState().capture);
+        zap::fileMenu(zap::analyzerState().settings, zap::analyzerState().capture);
         zap::analyzerDecoding().refresh(zap::analyzerState().capture);
     };
 

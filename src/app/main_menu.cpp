@@ -22,11 +22,12 @@ void drawMainMenu() {
     printFormatted("\t\t\t%s\n", MAKER_LINE);
     printFormatted("\t\t\t%s\n\n", describeInput(s.portAddress).c_str());
     std::array<char, CLOCK_TEXT_SIZE> text{};
+    const CaptureSettings& settings = s.settings;
     printFormatted("\t\t\tF1  - trigger %s\n",
-                   triggerText(s.capture.triggerPattern, s.capture.triggerDontCare, s.capture.triggerRising,
-                               s.capture.triggerFalling, std::span<char, TRIGGER_TEXT_SIZE>(text.data(), TRIGGER_TEXT_SIZE)));
-    printFormatted("\t\t\tF2  - trigger valid for %d clock(s)\n", s.capture.triggerHoldClocks);
-    printFormatted("\t\t\tF3  - clock %s\n", clockText(s.capture.clockSelect, s.capture.clockRate, text));
+                   triggerText(settings.triggerPattern, settings.triggerDontCare, settings.triggerRising,
+                               settings.triggerFalling, std::span<char, TRIGGER_TEXT_SIZE>(text.data(), TRIGGER_TEXT_SIZE)));
+    printFormatted("\t\t\tF2  - trigger valid for %d clock(s)\n", settings.triggerHoldClocks);
+    printFormatted("\t\t\tF3  - clock %s\n", clockText(settings.clockSelect, settings.clockRate, text));
     printFormatted("\t\t\tF4  - acquire\n");
     printFormatted("\t\t\tF5  - state\n");
     printFormatted("\t\t\tF6  - timing\n");
@@ -50,7 +51,7 @@ int runMenuLoop(const MenuActions& actions) {
             case KEY_F3: run(actions.selectClock); break;
             case KEY_F4:
                 if (actions.runAcquisition != nullptr)
-                    actions.runAcquisition(s.capture.triggerPattern, s.capture.triggerDontCare, s.capture.clockSelect);
+                    actions.runAcquisition(s.settings.triggerPattern, s.settings.triggerDontCare, s.settings.clockSelect);
                 break;
             case KEY_F5: run(actions.showStateListing); break;
             case KEY_F6: run(actions.showTimingDiagram); break;

@@ -1,5 +1,8 @@
 #include "app/start_up.h"
 
+#include <array>
+
+#include "acquire/status_lines.h"
 #include "model/analyzer_state.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
@@ -8,14 +11,11 @@ namespace zap {
 
 StartUpValues startUpValues(const std::optional<ConfigurationValues>& configuration) {
     StartUpValues values;
-    Capture& c = values.capture;
-    c.triggerDontCare = 0x00FF;
-    c.triggerPattern = 0x00FF;
-    c.triggerHoldClocks = 1;
-    c.clockSelect = 7;
-    for (int i = 0; i < RING_SIZE; ++i) c.samples[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>((i / 2) & 0x1F);
-    c.firstIndex = 1;
-    c.lastIndex = 8191;
+    CaptureSettings& settings = values.settings;
+    settings.triggerDontCare = 0x00FF;
+    settings.triggerPattern = 0x00FF;
+    settings.triggerHoldClocks = 1;
+    settings.clockSelect = 7;
     if (configuration) {
         values.portAddress = configuration->portAddress.value_or(0);
         values.timerDivisor = configuration->timerDivisor.value_or(0);
@@ -27,8 +27,12 @@ StartUpValues startUpValues(const std::optional<ConfigurationValues>& configurat
         values.portAddress = DEFAULT_PORT_ADDRESS;
         values.timerDivisor = DEFAULT_TIMER_DIVISOR;
     }
-    c.clockRate = clockRateForDivisor(values.timerDivisor);
-    updateSamplePeriod(c);
+    settings.clockRate = clockRateForDivisor(values.timerDivisor);
+    std::array<std::uint16_t, RING_SIZE> pattern{};
+    for (int i = 0; i < RING_SIZE; ++i) pattern[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>((i / 2) & 0x1F);
+    values.capture = statusLinesCapture(pattern, settings.clockRate, settings.clockSelect);
+    values.capture.firstIndex = 1;
+    values.capture.lastIndex = 8191;
     return values;
 }
 
@@ -43,7 +47,7 @@ StartUpValues takeConfiguration() {
     s.portAddress = values.portAddress;
     s.timerDivisor = values.timerDivisor;
     s.channelNamesLine = values.channelNamesLine;
-    s.capture.clockRate = values.capture.clockRate;
+    s.settings.clockRate = values.settings.clockRate;
     if (!configuration) {
         clearScreen();
         printFormatted("CAN NOT OPEN CONFIG FILE - USING DEFAULTS - PRESS ANY KEY\n");
@@ -58,6 +62,7 @@ void readConfiguration() { takeConfiguration(); }
 
 void startUp() {
     const StartUpValues values = takeConfiguration();
+    analyzerState().settings = values.settings;
     analyzerState().capture = values.capture;
     selectStatusPort(values.portAddress);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/capture.h"
+#include "model/capture_settings.h"
 #include "model/configuration_file.h"
 
 namespace zap {
@@ -17,6 +18,7 @@ struct StartUpValues {
     std::uint16_t portAddress = 0;
     std::uint16_t timerDivisor = 0;
     std::optional<std::string> channelNamesLine;
+    CaptureSettings settings;
     Capture capture;
 };
 

@@ -163,8 +163,8 @@ struct RawAnnotation {
 };
 
 struct Collector {
-    int firstIndex = 0;
-    int endIndex = 0;
+    SampleIndex firstIndex = 0;
+    SampleIndex endIndex = 0;
     std::vector<Instance> instances;
     std::mutex mutex;
     std::vector<RawAnnotation> raw;
@@ -202,8 +202,8 @@ void collect(srd_proto_data* data, void* context) {
     raw.decoderRow = rowOfClass(decoder, proto->ann_class, static_cast<int>(found->rowIds.size()) - 1);
     Annotation& a = raw.annotation;
     const auto toIndex = [&](std::uint64_t sample) {
-        return static_cast<int>(std::min<std::uint64_t>(sample, static_cast<std::uint64_t>(collector.endIndex - collector.firstIndex)) +
-                                static_cast<std::uint64_t>(collector.firstIndex));
+        return static_cast<SampleIndex>(std::min<std::uint64_t>(sample, static_cast<std::uint64_t>(collector.endIndex - collector.firstIndex)) +
+                                        static_cast<std::uint64_t>(collector.firstIndex));
     };
     a.startIndex = toIndex(data->start_sample);
     a.endIndex = toIndex(data->end_sample);
@@ -236,11 +236,9 @@ Annotations arrange(Collector& collector) {
         }
     for (RawAnnotation& raw : collector.raw) {
         raw.annotation.row = globalRow[raw.instance][static_cast<std::size_t>(raw.decoderRow)];
-        out.annotations.push_back(std::move(raw.annotation));
+        out.add(raw.annotation);
     }
-    std::stable_sort(out.annotations.begin(), out.annotations.end(), [](const Annotation& a, const Annotation& b) {
-        return a.startIndex != b.startIndex ? a.startIndex < b.startIndex : a.row < b.row;
-    });
+    out.finish();
     return out;
 }
 
@@ -303,10 +301,11 @@ DecodeResult decodeCapture(const Capture& capture, std::string_view settingText)
     if (installed == nullptr) return failed(problem);
     const std::optional<std::vector<CheckedStack>> stacks = checkDecoderSetting(*setting, *installed, problem);
     if (!stacks) return failed(problem);
-    const int first = std::max<int>(capture.firstIndex, 0);
-    const int last = std::min<int>(capture.lastIndex, RING_SIZE - 1);
+    const SampleStore& samples = capture.samples();
+    const SampleIndex first = std::max<SampleIndex>(capture.firstIndex, 0);
+    const SampleIndex last = std::min<SampleIndex>(capture.lastIndex, samples.size() - 1);
     if (first > last) return failed("no samples in the capture to decode");
-    if (!(capture.samplePeriod > 0.0f)) return failed("no sample period in the capture: nothing to decode at");
+    if (!capture.timeBase.known()) return failed("no sample period in the capture: nothing to decode at");
     // Outlives the session: its threads may still report while it ends.
     auto collector = std::make_unique<Collector>();
     collector->firstIndex = first;
@@ -340,9 +339,8 @@ DecodeResult decodeCapture(const Capture& capture, std::string_view settingText)
         }
     }
 
-    const double rate = std::round(1e6 / static_cast<double>(capture.samplePeriod));
     if (const int code = srd_session_metadata_set(session.get(), SRD_CONF_SAMPLERATE,
-                                                  g_variant_new_uint64(static_cast<std::uint64_t>(std::max(rate, 1.0))));
+                                                  g_variant_new_uint64(std::max<std::uint64_t>(capture.timeBase.rateHz(), 1)));
         code != SRD_OK)
         return failed(log.messageOr("the sample rate was refused", code));
     if (const int code = srd_pd_output_callback_add(session.get(), SRD_OUTPUT_ANN, collect, collector.get()); code != SRD_OK)
@@ -350,12 +348,20 @@ DecodeResult decodeCapture(const Capture& capture, std::string_view settingText)
     if (const int code = srd_session_start(session.get()); code != SRD_OK)
         return failed(log.messageOr("the decoders did not start", code));
 
-    std::vector<std::uint8_t> logic;
-    logic.reserve(static_cast<std::size_t>(last - first + 1));
-    for (int i = first; i <= last; ++i)
-        logic.push_back(static_cast<std::uint8_t>(capture.samples[static_cast<std::size_t>(i)] & ((1u << CHANNEL_COUNT) - 1)));
-    if (const int code = srd_session_send(session.get(), 0, logic.size(), logic.data(), logic.size(), 1); code != SRD_OK)
-        return failed(log.messageOr("decoding failed", code));
+    // The samples as they are stored, chunk by chunk, numbered from first.
+    const auto unit = static_cast<SampleIndex>(samples.bytesPerSample());
+    for (SampleIndex at = first; at <= last;) {
+        const std::size_t chunk = static_cast<std::size_t>(at >> SampleStore::CHUNK_BITS);
+        const SampleIndex inChunk = at & (SampleStore::CHUNK_SAMPLES - 1);
+        const SampleIndex n = std::min(SampleStore::CHUNK_SAMPLES - inChunk, last + 1 - at);
+        const std::uint8_t* bytes = samples.chunkBytes(chunk).data() + inChunk * unit;
+        const auto start = static_cast<std::uint64_t>(at - first);
+        if (const int code = srd_session_send(session.get(), start, start + static_cast<std::uint64_t>(n), bytes,
+                                              static_cast<std::uint64_t>(n * unit), static_cast<std::uint64_t>(unit));
+            code != SRD_OK)
+            return failed(log.messageOr("decoding failed", code));
+        at += n;
+    }
 
     DecodeResult result;
     result.annotations = arrange(*collector);

@@ -6,20 +6,28 @@
 
 namespace zap {
 
-bool AnnotationsWriter::write(const Capture& capture, std::string& out, std::string& error) const {
+bool AnnotationsWriter::writeTo(const Capture& capture, ExportSink& sink, std::string& error) const {
     const DecodeResult result = decodeCapture(capture, setting_);
     if (result.status != DecodeStatus::Decoded) {
         error = result.message;
         return false;
     }
-    const auto milliseconds = [&](int index) { return sampleTime(sampleClock(index), capture.samplePeriod); };
-    for (const Annotation& a : result.annotations.annotations) {
-        char fields[160];
-        std::snprintf(fields, sizeof fields, "%.3f %.3f %d %d %s %s ", milliseconds(a.startIndex), milliseconds(a.endIndex),
-                      a.startIndex, a.endIndex, a.decoderId.c_str(), a.className.c_str());
-        out += fields;
-        out += a.texts.front();
-        out += '\n';
+    BufferedSink out(sink);
+    const Annotations& annotations = result.annotations;
+    for (std::size_t k = 0; k < annotations.size(); ++k) {
+        const Annotation a = annotations.at(k);
+        char fields[256];
+        std::snprintf(fields, sizeof fields, "%.3f %.3f %lld %lld %s %s ", capture.timeOf(a.startIndex), capture.timeOf(a.endIndex),
+                      static_cast<long long>(a.startIndex), static_cast<long long>(a.endIndex), a.decoderId.c_str(),
+                      a.className.c_str());
+        out.append(std::string_view(fields));
+        out.append(a.texts.front());
+        out.append('\n');
+        if (!out.ok()) break;
+    }
+    if (!out.flush()) {
+        error.clear();
+        return false;
     }
     return true;
 }

@@ -13,7 +13,7 @@ class AnnotationsWriter : public ExportWriter {
 public:
     explicit AnnotationsWriter(std::string setting) : setting_(std::move(setting)) {}
     const char* name() const override { return "annotations"; }
-    bool write(const Capture& capture, std::string& out, std::string& error) const override;
+    bool writeTo(const Capture& capture, ExportSink& out, std::string& error) const override;
 
 private:
     std::string setting_;

@@ -158,7 +158,7 @@ int runExportTool(int argc, char** argv) {
     std::vector<std::unique_ptr<ExportWriter>> writers;
     for (const Output& output : args.outputs) writers.push_back(output.entry->make(args.writerOptions));
 
-    Capture contents;
+    DataFileContents contents;
     const DataFileReadResult read = readDataFile(args.capturePath, contents);
     if (read.status != DataFileReadStatus::Loaded) {
         const char* reason = readFailure(read);
@@ -168,7 +168,9 @@ int runExportTool(int argc, char** argv) {
                          dataFileProblemText(read.problem));
         return 1;
     }
-    const Capture& capture = contents;
+    const Capture& capture = contents.capture;
+    if (const std::string problem = writerIndexProblem(args.writerOptions, capture.sampleCount()); !problem.empty())
+        return usageError("%s", problem.c_str());
 
     // Everything is rendered before the first file is touched.
     std::vector<std::string> rendered(args.outputs.size());

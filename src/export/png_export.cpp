@@ -16,18 +16,23 @@ public:
 
     const char* name() const override { return "png"; }
 
-    bool write(const Capture& capture, std::string& out, std::string& error) const override {
+    bool writeTo(const Capture& capture, ExportSink& out, std::string& error) const override {
+        const SampleIndex count = capture.sampleCount();
+        if (const std::string problem = writerIndexProblem(options_, count); !problem.empty()) {
+            error = problem;
+            return false;
+        }
         TimingViewState state = openingViewState(capture, TRACE_COLUMNS);
         if (options_.zoom) {
             // As the view opens at that level: around the trigger, or at the capture's start.
-            state.zoom = *options_.zoom;
-            state.leftIndex = timingPagingOf(state, TRACE_COLUMNS).opening(capture.firstIndex);
+            state.zoom = keepZoomInRange(*options_.zoom, coarsestZoomOf(capture, TRACE_COLUMNS));
+            state.leftIndex = timingPagingOf(state, TRACE_COLUMNS, count).opening(capture.firstIndex, capture.clockOrigin);
         }
-        if (options_.leftIndex) state.leftIndex = static_cast<std::int16_t>(*options_.leftIndex);
-        state.leftIndex = timingPagingOf(state, TRACE_COLUMNS).keepInSamples(state.leftIndex);
-        state.cursorIndex = TRIGGER_INDEX;
-        if (options_.marker) state.marker = static_cast<std::int16_t>(*options_.marker);
-        keepViewInSamples(state, TRACE_COLUMNS);
+        if (options_.leftIndex) state.leftIndex = *options_.leftIndex;
+        state.leftIndex = timingPagingOf(state, TRACE_COLUMNS, count).keepInSamples(state.leftIndex);
+        state.cursorIndex = capture.clockOrigin;
+        if (options_.marker) state.marker = *options_.marker;
+        keepViewInSamples(state, TRACE_COLUMNS, count);
         Annotations annotations;
         if (!options_.decoderSetting.empty()) {
             DecodeResult decoded = decodeCapture(capture, options_.decoderSetting);
@@ -46,7 +51,10 @@ public:
             error = "the picture could not be encoded";
             return false;
         }
-        out += encoded;
+        if (!out.append(encoded)) {
+            error.clear();
+            return false;
+        }
         return true;
     }
 

@@ -15,12 +15,13 @@ namespace zap {
 
 namespace {
 
-std::optional<int> parseSampleIndex(const char* text) {
+// Any sample index; one past the capture's end is refused when the capture is known.
+std::optional<SampleIndex> parseSampleIndex(const char* text) {
     errno = 0;
     char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value < 0 || value >= RING_SIZE) return std::nullopt;
-    return static_cast<int>(value);
+    const long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 0) return std::nullopt;
+    return static_cast<SampleIndex>(value);
 }
 
 bool takeDecoderSetting(WriterOptions& options, const char* value, const char*& complaint) {
@@ -35,30 +36,30 @@ const std::array<WriterOption, 1> ANNOTATION_OPTIONS{{
     {"--decode", "DECODERS", DECODE_HELP, takeDecoderSetting},
 }};
 
-// A level as the timing view shows it: "1:16", "2:1".
+// A level as the timing view shows it: "1:16", "2:1", "1:4096".
 std::optional<int> parseZoomLevel(const char* text) {
-    for (int level = FINEST_ZOOM; level <= COARSEST_ZOOM; ++level)
+    for (int level = FINEST_ZOOM; level <= LAST_ZOOM; ++level)
         if (std::strcmp(text, zoomLevelText(level)) == 0) return level;
     return std::nullopt;
 }
 
 const std::array<WriterOption, 5> PNG_OPTIONS{{
-    {"--at", "INDEX", "the timing view's left sample index (0..8191) instead",
+    {"--at", "INDEX", "the timing view's left sample index (0 the first) instead",
      [](WriterOptions& options, const char* value, const char*& complaint) {
          options.leftIndex = parseSampleIndex(value);
-         complaint = "--at takes a sample index 0..8191, not '%s'";
+         complaint = "--at takes a sample index (0 the first), not '%s'";
          return options.leftIndex.has_value();
      }},
-    {"--zoom", "LEVEL", "the zoom level as the timing view shows it, 8:1 to 1:16 (opening 2:1)",
+    {"--zoom", "LEVEL", "the zoom level as the timing view shows it, 8:1 to 1:16 and on (opening 2:1)",
      [](WriterOptions& options, const char* value, const char*& complaint) {
          options.zoom = parseZoomLevel(value);
-         complaint = "--zoom takes a level 8:1, 4:1, 2:1, 1:1, 1:2, 1:4, 1:8 or 1:16, not '%s'";
+         complaint = "--zoom takes a level 8:1, 4:1, 2:1, 1:1, 1:2, 1:4, 1:8 or 1:16, not '%s' (a longer capture has 1:32 and on)";
          return options.zoom.has_value();
      }},
-    {"--marker", "INDEX", "the timing view's marker on this sample index (0..8191), with its row",
+    {"--marker", "INDEX", "the timing view's marker on this sample index (0 the first), with its row",
      [](WriterOptions& options, const char* value, const char*& complaint) {
          options.marker = parseSampleIndex(value);
-         complaint = "--marker takes a sample index 0..8191, not '%s'";
+         complaint = "--marker takes a sample index (0 the first), not '%s'";
          return options.marker.has_value();
      }},
     {"--invert", nullptr, "white traces on black, as on the screen",
@@ -91,6 +92,18 @@ const std::array<WriterEntry, 4> WRITERS{{
 }  // namespace
 
 std::span<const WriterEntry> exportWriters() { return WRITERS; }
+
+std::string writerIndexProblem(const WriterOptions& options, SampleIndex sampleCount) {
+    const struct {
+        const char* option;
+        std::optional<SampleIndex> index;
+    } indexes[] = {{"--at", options.leftIndex}, {"--marker", options.marker}};
+    for (const auto& given : indexes)
+        if (given.index && *given.index >= sampleCount)
+            return std::string(given.option) + " takes a sample index 0.." + std::to_string(sampleCount - 1) + ", not '" +
+                   std::to_string(*given.index) + "'";
+    return {};
+}
 
 const WriterEntry* findExportWriter(std::string_view option) {
     for (const WriterEntry& entry : WRITERS)

@@ -15,10 +15,10 @@ namespace zap {
 // What the picture writers take from the command line; the text formats
 // ignore it.
 struct WriterOptions {
-    std::optional<int> leftIndex;  // --at
-    bool invert = false;           // --invert
-    std::optional<int> zoom;       // --zoom, a level of the timing view
-    std::optional<int> marker;     // --marker
+    std::optional<SampleIndex> leftIndex;  // --at
+    bool invert = false;                   // --invert
+    std::optional<int> zoom;               // --zoom, a level of the timing view
+    std::optional<SampleIndex> marker;     // --marker
     // The configuration's channel names, for the text formats' headers.
     std::optional<ChannelNames> channelNames;
     std::string decoderSetting;  // --decode
@@ -46,6 +46,10 @@ struct WriterEntry {
     const char* requiredOption;
     std::unique_ptr<ExportWriter> (*make)(const WriterOptions& options);
 };
+
+// The usage error of an --at or --marker index past a capture of this many
+// samples, or empty.
+std::string writerIndexProblem(const WriterOptions& options, SampleIndex sampleCount);
 
 // Every format, in the order --help lists them.
 std::span<const WriterEntry> exportWriters();

@@ -4,6 +4,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <vector>
+
+#include "acquire/status_lines.h"
 
 namespace zap {
 
@@ -60,46 +63,50 @@ std::int16_t getSignedWord(std::span<const std::uint8_t> image, std::size_t offs
 
 bool isSampleIndex(std::int16_t index) { return index >= 0 && index < RING_SIZE; }
 
-bool hasExtensions(const Capture& contents) {
-    return contents.noTrigger || contents.triggerRising != 0 || contents.triggerFalling != 0 ||
-           contents.lateSampleCount != 0 || contents.lateSamples.any();
+bool hasExtensions(const CaptureSettings& settings, const Capture& capture) {
+    return capture.noTrigger || (settings.triggerRising & EDGE_CHANNELS) != 0 || (settings.triggerFalling & EDGE_CHANNELS) != 0 ||
+           capture.late.any();
 }
 
-void putExtensions(const Capture& contents, std::span<std::uint8_t> image) {
+void putExtensions(const CaptureSettings& settings, const Capture& capture, std::span<std::uint8_t> image) {
     for (std::size_t i = 0; i < EXTENSION_MARKER.size(); ++i) image[EXTENSION_MARKER_OFFSET + i] = EXTENSION_MARKER[i];
     image[EXTENSION_VERSION_OFFSET] = EXTENSION_VERSION;
-    image[EXTENSION_FLAGS_OFFSET] = contents.noTrigger ? FLAG_NO_TRIGGER : 0;
-    image[TRIGGER_RISING_OFFSET] = contents.triggerRising;
-    image[TRIGGER_FALLING_OFFSET] = contents.triggerFalling;
-    putWord(image, LATE_COUNT_OFFSET, contents.lateSampleCount);
+    image[EXTENSION_FLAGS_OFFSET] = capture.noTrigger ? FLAG_NO_TRIGGER : 0;
+    image[TRIGGER_RISING_OFFSET] = static_cast<std::uint8_t>(settings.triggerRising & EDGE_CHANNELS);
+    image[TRIGGER_FALLING_OFFSET] = static_cast<std::uint8_t>(settings.triggerFalling & EDGE_CHANNELS);
+    putWord(image, LATE_COUNT_OFFSET, static_cast<std::uint16_t>(std::min<std::uint64_t>(capture.late.count, 0xFFFF)));
     // As many of the marks as fit, from the first sample on.
     std::uint16_t listed = 0;
-    for (std::size_t i = 0; i < contents.lateSamples.size() && listed < LATE_MARKS_MAX; ++i) {
-        if (!contents.lateSamples.test(i)) continue;
-        putWord(image, LATE_MARKS_OFFSET + 2 * listed, static_cast<std::uint16_t>(i));
+    for (const SampleIndex index : capture.late.marks) {
+        if (listed >= LATE_MARKS_MAX) break;
+        if (index < 0 || index >= RING_SIZE) continue;
+        putWord(image, LATE_MARKS_OFFSET + 2 * listed, static_cast<std::uint16_t>(index));
         ++listed;
     }
     putWord(image, LATE_MARK_COUNT_OFFSET, listed);
 }
 
-void getExtensions(std::span<const std::uint8_t> image, Capture& contents) {
-    contents.noTrigger = false;
-    contents.triggerRising = 0;
-    contents.triggerFalling = 0;
-    contents.lateSampleCount = 0;
-    contents.lateSamples.reset();
+void getExtensions(std::span<const std::uint8_t> image, CaptureSettings& settings, Capture& capture) {
+    capture.noTrigger = false;
+    settings.triggerRising = 0;
+    settings.triggerFalling = 0;
+    capture.late = {};
     for (std::size_t i = 0; i < EXTENSION_MARKER.size(); ++i)
         if (image[EXTENSION_MARKER_OFFSET + i] != EXTENSION_MARKER[i]) return;
     if (image[EXTENSION_VERSION_OFFSET] != EXTENSION_VERSION) return;
-    contents.noTrigger = (image[EXTENSION_FLAGS_OFFSET] & FLAG_NO_TRIGGER) != 0;
-    contents.triggerRising = image[TRIGGER_RISING_OFFSET] & EDGE_CHANNELS;
-    contents.triggerFalling = image[TRIGGER_FALLING_OFFSET] & EDGE_CHANNELS & ~contents.triggerRising;
-    contents.lateSampleCount = std::min<std::uint16_t>(getWord(image, LATE_COUNT_OFFSET), RING_SIZE);
+    capture.noTrigger = (image[EXTENSION_FLAGS_OFFSET] & FLAG_NO_TRIGGER) != 0;
+    settings.triggerRising = image[TRIGGER_RISING_OFFSET] & EDGE_CHANNELS;
+    settings.triggerFalling = static_cast<std::uint16_t>(image[TRIGGER_FALLING_OFFSET] & EDGE_CHANNELS & ~settings.triggerRising);
     const std::size_t listed = std::min<std::size_t>(getWord(image, LATE_MARK_COUNT_OFFSET), LATE_MARKS_MAX);
+    std::vector<SampleIndex> marks;
     for (std::size_t k = 0; k < listed; ++k) {
         const std::uint16_t index = getWord(image, LATE_MARKS_OFFSET + 2 * k);
-        if (index < RING_SIZE) contents.lateSamples.set(index);
+        if (index < RING_SIZE) marks.push_back(index);
     }
+    std::sort(marks.begin(), marks.end());
+    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+    capture.late.marks = std::move(marks);
+    capture.late.count = std::min<std::uint16_t>(getWord(image, LATE_COUNT_OFFSET), RING_SIZE);
 }
 
 }  // namespace
@@ -107,20 +114,27 @@ void getExtensions(std::span<const std::uint8_t> image, Capture& contents) {
 float lowestClockRate() { return clockRateForDivisor(0xFFFF); }
 float highestClockRate() { return clockRateForDivisor(1); }
 
-void encodeDataFile(const Capture& contents, std::span<std::uint8_t, DATA_FILE_SIZE> image) {
-    putLong(image, CLOCK_RATE_OFFSET, std::bit_cast<std::uint32_t>(contents.clockRate));
-    putWord(image, CLOCK_SELECT_OFFSET, std::bit_cast<std::uint16_t>(contents.clockSelect));
-    putWord(image, TRIGGER_PATTERN_OFFSET, contents.triggerPattern);
-    putWord(image, TRIGGER_DONT_CARE_OFFSET, contents.triggerDontCare);
-    putWord(image, TRIGGER_HOLD_CLOCKS_OFFSET, std::bit_cast<std::uint16_t>(contents.triggerHoldClocks));
-    putWord(image, FIRST_INDEX_OFFSET, std::bit_cast<std::uint16_t>(contents.firstIndex));
-    putWord(image, LAST_INDEX_OFFSET, std::bit_cast<std::uint16_t>(contents.lastIndex));
-    for (std::size_t i = 0; i < DATA_FILE_RESERVED_SIZE; ++i) image[DATA_FILE_RESERVED_OFFSET + i] = 0;
-    if (hasExtensions(contents)) putExtensions(contents, image);
-    for (std::size_t i = 0; i < contents.samples.size(); ++i) putWord(image, DATA_FILE_HEADER_SIZE + 2 * i, contents.samples[i]);
+bool fitsDataFile(const Capture& capture) {
+    return capture.timeBase.isTimer() && capture.sampleCount() == RING_SIZE && capture.channelCount <= CHANNEL_COUNT &&
+           capture.clockOrigin == TRIGGER_INDEX && capture.firstIndex >= 0 && capture.firstIndex < RING_SIZE &&
+           capture.lastIndex >= 0 && capture.lastIndex < RING_SIZE;
 }
 
-DataFileProblem decodeDataFile(std::span<const std::uint8_t> bytes, Capture& contents) {
+void encodeDataFile(const CaptureSettings& settings, const Capture& capture, std::span<std::uint8_t, DATA_FILE_SIZE> image) {
+    putLong(image, CLOCK_RATE_OFFSET, std::bit_cast<std::uint32_t>(settings.clockRate));
+    putWord(image, CLOCK_SELECT_OFFSET, std::bit_cast<std::uint16_t>(settings.clockSelect));
+    putWord(image, TRIGGER_PATTERN_OFFSET, settings.triggerPattern);
+    putWord(image, TRIGGER_DONT_CARE_OFFSET, settings.triggerDontCare);
+    putWord(image, TRIGGER_HOLD_CLOCKS_OFFSET, std::bit_cast<std::uint16_t>(settings.triggerHoldClocks));
+    putWord(image, FIRST_INDEX_OFFSET, std::bit_cast<std::uint16_t>(static_cast<std::int16_t>(capture.firstIndex)));
+    putWord(image, LAST_INDEX_OFFSET, std::bit_cast<std::uint16_t>(static_cast<std::int16_t>(capture.lastIndex)));
+    for (std::size_t i = 0; i < DATA_FILE_RESERVED_SIZE; ++i) image[DATA_FILE_RESERVED_OFFSET + i] = 0;
+    if (hasExtensions(settings, capture)) putExtensions(settings, capture, image);
+    for (std::size_t i = 0; i < RING_SIZE; ++i)
+        putWord(image, DATA_FILE_HEADER_SIZE + 2 * i, capture.sampleOrZero(static_cast<SampleIndex>(i)));
+}
+
+DataFileProblem decodeDataFile(std::span<const std::uint8_t> bytes, DataFileContents& contents) {
     if (bytes.size() < DATA_FILE_SIZE) return DataFileProblem::TooShort;
     const float clockRate = std::bit_cast<float>(getLong(bytes, CLOCK_RATE_OFFSET));
     const std::int16_t clockSelect = getSignedWord(bytes, CLOCK_SELECT_OFFSET);
@@ -132,16 +146,18 @@ DataFileProblem decodeDataFile(std::span<const std::uint8_t> bytes, Capture& con
     if (!isSampleIndex(firstIndex)) return DataFileProblem::BadFirstIndex;
     if (!isSampleIndex(lastIndex)) return DataFileProblem::BadLastIndex;
 
-    contents.clockRate = clockRate;
-    contents.clockSelect = clockSelect;
-    contents.triggerPattern = getWord(bytes, TRIGGER_PATTERN_OFFSET);
-    contents.triggerDontCare = getWord(bytes, TRIGGER_DONT_CARE_OFFSET);
-    contents.triggerHoldClocks = getSignedWord(bytes, TRIGGER_HOLD_CLOCKS_OFFSET);
-    contents.firstIndex = firstIndex;
-    contents.lastIndex = lastIndex;
-    for (std::size_t i = 0; i < contents.samples.size(); ++i) contents.samples[i] = getWord(bytes, DATA_FILE_HEADER_SIZE + 2 * i);
-    getExtensions(bytes, contents);
-    updateSamplePeriod(contents);
+    CaptureSettings& settings = contents.settings;
+    settings.clockRate = clockRate;
+    settings.clockSelect = clockSelect;
+    settings.triggerPattern = getWord(bytes, TRIGGER_PATTERN_OFFSET);
+    settings.triggerDontCare = getWord(bytes, TRIGGER_DONT_CARE_OFFSET);
+    settings.triggerHoldClocks = getSignedWord(bytes, TRIGGER_HOLD_CLOCKS_OFFSET);
+    std::array<std::uint16_t, RING_SIZE> words{};
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = getWord(bytes, DATA_FILE_HEADER_SIZE + 2 * i);
+    contents.capture = statusLinesCapture(words, clockRate, clockSelect);
+    contents.capture.firstIndex = firstIndex;
+    contents.capture.lastIndex = lastIndex;
+    getExtensions(bytes, settings, contents.capture);
     return DataFileProblem::None;
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "model/capture.h"
+#include "model/capture_settings.h"
 
 namespace zap {
 
@@ -29,12 +30,29 @@ enum class DataFileProblem {
 float lowestClockRate();
 float highestClockRate();
 
-void encodeDataFile(const Capture& capture, std::span<std::uint8_t, DATA_FILE_SIZE> image);
+// A capture with the settings a data file keeps beside it.
+struct DataFileContents {
+    CaptureSettings settings;
+    Capture capture;
+    bool operator==(const DataFileContents&) const = default;
+};
+
+// Whether the data file can hold the capture whole: the timer's 8192
+// samples of the port's 5 channels, clock 0 at 4094. Anything else goes
+// to a format without those bounds.
+bool fitsDataFile(const Capture& capture);
+
+// The settings' header fields and the capture's samples, range and
+// extensions; the capture must fit.
+void encodeDataFile(const CaptureSettings& settings, const Capture& capture, std::span<std::uint8_t, DATA_FILE_SIZE> image);
+inline void encodeDataFile(const DataFileContents& contents, std::span<std::uint8_t, DATA_FILE_SIZE> image) {
+    encodeDataFile(contents.settings, contents.capture, image);
+}
 
 // Decodes the first DATA_FILE_SIZE bytes; later bytes are ignored. The
-// sample period is derived from the rate and clock code. On a problem
-// capture is left untouched.
-DataFileProblem decodeDataFile(std::span<const std::uint8_t> bytes, Capture& capture);
+// capture's time base is the timer's at the file's rate and clock code. On
+// a problem contents is left untouched.
+DataFileProblem decodeDataFile(std::span<const std::uint8_t> bytes, DataFileContents& contents);
 
 // A short reason in lower case, e.g. "clock code outside 3..7".
 const char* dataFileProblemText(DataFileProblem problem);

@@ -11,7 +11,7 @@
 
 namespace zap {
 
-DataFileReadResult readDataFile(const std::string& path, Capture& contents) {
+DataFileReadResult readDataFile(const std::string& path, DataFileContents& contents) {
     DataFileReadResult result;
     // Bytes past a data file's size are no part of it.
     const RegularFileRead read = readRegularFile(path, DATA_FILE_SIZE);
@@ -26,14 +26,14 @@ DataFileReadResult readDataFile(const std::string& path, Capture& contents) {
     return result;
 }
 
-std::string dataFileBytes(const Capture& contents) {
+std::string dataFileBytes(const CaptureSettings& settings, const Capture& capture) {
     std::array<std::uint8_t, DATA_FILE_SIZE> image{};
-    encodeDataFile(contents, image);
+    encodeDataFile(settings, capture, image);
     return std::string(reinterpret_cast<const char*>(image.data()), image.size());
 }
 
-ReplaceResult writeDataFile(const std::string& path, const Capture& contents) {
-    return replaceFile(path, dataFileBytes(contents));
+ReplaceResult writeDataFile(const std::string& path, const CaptureSettings& settings, const Capture& capture) {
+    return replaceFile(path, dataFileBytes(settings, capture));
 }
 
 }  // namespace zap

@@ -23,12 +23,16 @@ struct DataFileReadResult {
 
 // Reads the file whole before anything is decoded; contents changes only
 // when the result is Loaded.
-DataFileReadResult readDataFile(const std::string& path, Capture& contents);
+DataFileReadResult readDataFile(const std::string& path, DataFileContents& contents);
 
 // The bytes of the data file for these contents.
-std::string dataFileBytes(const Capture& contents);
+std::string dataFileBytes(const CaptureSettings& settings, const Capture& capture);
 
 // Replaces path with the encoded contents, whole or not at all.
-ReplaceResult writeDataFile(const std::string& path, const Capture& contents);
+ReplaceResult writeDataFile(const std::string& path, const CaptureSettings& settings, const Capture& capture);
+inline ReplaceResult writeDataFile(const std::string& path, const DataFileContents& contents) {
+    return writeDataFile(path, contents.settings, contents.capture);
+}
+inline std::string dataFileBytes(const DataFileContents& contents) { return dataFileBytes(contents.settings, contents.capture); }
 
 }  // namespace zap

@@ -38,22 +38,23 @@ std::string readFileName() {
     return name.data();
 }
 
-void saveDataFile(const Capture& capture) {
+void saveDataFile(const CaptureSettings& settings, const Capture& capture) {
     const std::string name = readFileName();
-    switch (writeDataFile(name, capture)) {
+    switch (writeDataFile(name, settings, capture)) {
         case ReplaceResult::Replaced: return;
         case ReplaceResult::CannotCreate: showFailure(CANNOT_OPEN_MESSAGE); return;
         case ReplaceResult::CannotWrite: showFailure(CANNOT_WRITE_MESSAGE); return;
     }
 }
 
-void loadDataFile(Capture& capture) {
+void loadDataFile(CaptureSettings& settings, Capture& capture) {
     const std::string name = readFileName();
-    Capture contents;
+    DataFileContents contents;
     const DataFileReadResult result = readDataFile(name, contents);
     switch (result.status) {
         case DataFileReadStatus::Loaded:
-            capture = contents;
+            settings = contents.settings;
+            capture = contents.capture;
             return;
         case DataFileReadStatus::CannotOpen: showFailure(CANNOT_OPEN_MESSAGE); return;
         case DataFileReadStatus::CannotRead: showFailure(CANNOT_READ_MESSAGE); return;
@@ -63,15 +64,15 @@ void loadDataFile(Capture& capture) {
 
 }  // namespace
 
-void fileMenu(Capture& capture) {
+void fileMenu(CaptureSettings& settings, Capture& capture) {
     clearScreen();
     printFormatted("\n\t\t\tZAP LOGIC ANALYZER FILE MENU\n");
     printFormatted("\n\t\t\tF1  - SAVE DATA FILE\n");
     printFormatted("\t\t\tF2  - LOAD DATA FILE\n\n");
     printFormatted("\t\t\tF10 - CANCEL\n\n");
     switch (readKey()) {
-        case KEY_F1: saveDataFile(capture); break;
-        case KEY_F2: loadDataFile(capture); break;
+        case KEY_F1: saveDataFile(settings, capture); break;
+        case KEY_F2: loadDataFile(settings, capture); break;
         default: break;
     }
 }

@@ -11,6 +11,7 @@ AnalyzerState& analyzerState() { return theState; }
 void resetAnalyzerStateForTests() {
     theState.portAddress = 0;
     theState.timerDivisor = 0;
+    theState.settings = CaptureSettings{};
     theState.capture = Capture{};
     theState.channelNamesLine.reset();
 }

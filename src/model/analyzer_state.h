@@ -6,16 +6,19 @@
 #include <string>
 
 #include "model/capture.h"
+#include "model/capture_settings.h"
 #include "model/channel_names.h"
 
 namespace zap {
 
 // The program's one record: the input and timer count from the
-// configuration, and the capture the screens show and edit. The sampling
-// handler reads portAddress, hence the atomic.
+// configuration, the settings the menu edits for the next capture, and the
+// capture the screens show. The sampling handler reads portAddress, hence
+// the atomic.
 struct AnalyzerState {
     std::atomic<std::uint16_t> portAddress{0};
     std::uint16_t timerDivisor = 0;
+    CaptureSettings settings;
     Capture capture;
     // The configuration's names line, kept for the calibration's rewrite.
     std::optional<std::string> channelNamesLine;

@@ -1,23 +1,25 @@
 #include "model/capture.h"
 
-#include <cmath>
+#include <vector>
 
 namespace zap {
 
-float clockRateForDivisor(std::uint16_t timerDivisor) {
-    if (timerDivisor == 0) return 0.0f;
-    return static_cast<float>(TIMER_RATE_X2 / static_cast<double>(timerDivisor));
+Capture::Capture() : samples_(std::make_shared<SampleStore>(1)) {
+    samples_->reserve(RING_SIZE);
+    const std::vector<std::uint16_t> zeros(RING_SIZE, 0);
+    samples_->appendWords(zeros);
 }
 
-float samplePeriodFor(float clockRate, int clockSelect) {
-    const double rate = clockRate;
-    if (!(rate > 0.0) || !std::isfinite(rate)) return 0.0f;
-    float period = static_cast<float>(1.0 / rate);
-    const float factor = periodMultiplier(clockSelect);
-    if (factor != 0.0f) period = period * factor;
-    return std::isfinite(period) ? period : 0.0f;
+Capture timerCapture(std::span<const std::uint16_t> words, float clockRate, int clockCode, int bytesPerSample) {
+    Capture capture;
+    SampleStore store(bytesPerSample);
+    store.reserve(static_cast<SampleIndex>(words.size()));
+    store.appendWords(words);
+    capture.setSamples(std::move(store));
+    capture.timeBase = TimeBase::ofTimer(clockRate, clockCode);
+    capture.firstIndex = 0;
+    capture.lastIndex = static_cast<SampleIndex>(words.size()) - 1;
+    return capture;
 }
-
-void updateSamplePeriod(Capture& capture) { capture.samplePeriod = samplePeriodFor(capture.clockRate, capture.clockSelect); }
 
 }  // namespace zap

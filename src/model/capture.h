@@ -1,82 +1,106 @@
 #pragma once
 
-#include <array>
-#include <bitset>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "model/late_samples.h"
+#include "model/sample_store.h"
+#include "model/time_base.h"
 
 namespace zap {
 
+// The capture that the parallel port and the simulator make, and that the
+// data file holds: 8192 samples of 5 channels, the trigger sample at 4094.
 inline constexpr int RING_SIZE = 8192;
 inline constexpr std::uint16_t POST_TRIGGER_SAMPLES = 4096;
 inline constexpr int TRIGGER_INDEX = 4094;
-inline constexpr double TIMER_RATE_X2 = 2.385;
 inline constexpr int CHANNEL_COUNT = 5;
+// What a sample word can carry.
+inline constexpr int MAX_CHANNELS = 16;
 
-// Factor of samplePeriod for clock codes 7..3; 0 for codes that have none.
-constexpr float periodMultiplier(int clockCode) {
-    switch (clockCode) {
-        case 7: return 2.0f;
-        case 6: return 4.0f;
-        case 5: return 8.0f;
-        case 4: return 16.0f;
-        case 3: return 32.0f;
-        default: return 0.0f;
+// One capture: its samples (channel k in bit k of each word), how many
+// channels it has and their names, its time base, the stretch of samples
+// that was captured, the sample that is clock 0 (the trigger, or where it
+// would be), and the samples that came late. Copies share the samples
+// until one of them edits them.
+class Capture {
+public:
+    // As the program's record starts: 8192 zero words of the port's 5
+    // channels, the timer's time base with no rate yet.
+    Capture();
+
+    const SampleStore& samples() const { return *samples_; }
+    std::shared_ptr<const SampleStore> sharedSamples() const { return samples_; }
+    // The samples to change, copied first when another capture shares them.
+    SampleStore& editSamples() {
+        if (samples_.use_count() > 1) samples_ = std::make_shared<SampleStore>(*samples_);
+        return *samples_;
     }
-}
+    void setSamples(SampleStore samples) { samples_ = std::make_shared<SampleStore>(std::move(samples)); }
+    void setSamples(std::shared_ptr<SampleStore> samples) { samples_ = std::move(samples); }
 
-constexpr bool isClockCode(int clockCode) { return clockCode >= 3 && clockCode <= 7; }
+    std::uint16_t sample(SampleIndex index) const { return samples_->at(index); }
+    void setSample(SampleIndex index, std::uint16_t word) { editSamples().set(index, word); }
+    void fillSamples(std::uint16_t word) { editSamples().fill(word); }
+    SampleIndex sampleCount() const { return samples_->size(); }
+    // The word at index, or 0 outside the samples.
+    std::uint16_t sampleOrZero(SampleIndex index) const {
+        return index >= 0 && index < samples_->size() ? samples_->at(index) : std::uint16_t{0};
+    }
 
-// One capture with the settings it was taken with: what a data file holds,
-// what the views show, and what the menu edits before the next run.
-struct Capture {
-    float clockRate = 0.0f;
-    std::int16_t clockSelect = 0;
-    std::uint16_t triggerPattern = 0;
-    std::uint16_t triggerDontCare = 0;
-    std::int16_t triggerHoldClocks = 0;
-    std::int16_t firstIndex = 0;
-    std::int16_t lastIndex = 0;
-    std::array<std::uint16_t, RING_SIZE> samples{};
-    // Channels 0..4 (bit j for channel j) that trigger on a rising or a
-    // falling edge; the level words hold the level after the edge.
-    std::uint8_t triggerRising = 0;
-    std::uint8_t triggerFalling = 0;
-    // A run stopped before its trigger: no sample is clock 0.
+    bool hasSamples() const { return firstIndex <= lastIndex; }
+    // Samples from clock 0, and the time from it in milliseconds.
+    SampleIndex clockOf(SampleIndex index) const { return index - clockOrigin; }
+    double timeOf(SampleIndex index) const { return timeBase.milliseconds(index - clockOrigin); }
+    // The sample nearest to a time in milliseconds from clock 0; nothing
+    // without a time base.
+    std::optional<SampleIndex> indexAtTime(double milliseconds) const {
+        const std::optional<std::int64_t> samples = timeBase.samplesIn(milliseconds * 1000.0);
+        if (!samples) return std::nullopt;
+        return clockOrigin + *samples;
+    }
+    std::optional<SampleIndex> triggerIndex() const {
+        if (noTrigger) return std::nullopt;
+        return clockOrigin;
+    }
+    // The mask of the channels the capture has.
+    std::uint16_t channelMask() const {
+        return channelCount >= MAX_CHANNELS ? std::uint16_t{0xFFFF} : static_cast<std::uint16_t>((1u << channelCount) - 1);
+    }
+
+    int channelCount = CHANNEL_COUNT;
+    // Names the source gave its channels; empty where it gave none.
+    std::vector<std::string> channelNames;
+    // What the source says of each channel's line, for the formats that
+    // keep notes ("status bit 3, connector pin 15 (ERROR)"); may be empty.
+    std::vector<std::string> channelNotes;
+    TimeBase timeBase = TimeBase::ofTimer(0.0f, 0);
+    SampleIndex firstIndex = 0;
+    SampleIndex lastIndex = 0;
+    SampleIndex clockOrigin = TRIGGER_INDEX;
+    // A run stopped before its trigger: no sample is the trigger.
     bool noTrigger = false;
-    // Kept samples whose timer delivery came late, and which of them are
-    // known (a data file can hold the count with only part of the marks).
-    std::uint16_t lateSampleCount = 0;
-    std::bitset<RING_SIZE> lateSamples;
-    // Derived from clockRate and clockSelect by samplePeriodFor; kept so the
-    // views read it rather than recompute it.
-    float samplePeriod = 0.0f;
+    LateSamples late;
 
-    bool operator==(const Capture&) const = default;
+    // Equal samples and everything else equal but the notes, which tell of
+    // the source and not of what was captured.
+    bool operator==(const Capture& other) const {
+        return channelCount == other.channelCount && channelNames == other.channelNames && timeBase == other.timeBase &&
+               firstIndex == other.firstIndex && lastIndex == other.lastIndex && clockOrigin == other.clockOrigin &&
+               noTrigger == other.noTrigger && late == other.late &&
+               (samples_ == other.samples_ || *samples_ == *other.samples_);
+    }
+
+private:
+    std::shared_ptr<SampleStore> samples_;
 };
 
-// clockRate from a timer count taken as unsigned; a count of 0 has no rate
-// and gives 0, which every user of clockRate treats as "no rate".
-float clockRateForDivisor(std::uint16_t timerDivisor);
-
-// Microseconds between samples at this rate and clock code; 0 when the rate
-// has no period (only a loaded data file can bring one).
-float samplePeriodFor(float clockRate, int clockSelect);
-
-// Brings samplePeriod up to date with clockRate and clockSelect.
-void updateSamplePeriod(Capture& capture);
-inline Capture withSamplePeriod(Capture capture) {
-    updateSamplePeriod(capture);
-    return capture;
-}
-
-constexpr bool hasSamples(const Capture& capture) { return capture.firstIndex <= capture.lastIndex; }
-
-// Samples from the trigger sample, which is clock 0.
-constexpr std::int16_t sampleClock(int index) { return static_cast<std::int16_t>(index - TRIGGER_INDEX); }
-// Milliseconds from the trigger sample: the single-precision period widened
-// before the product, as the listing shows it.
-constexpr double sampleTime(std::int16_t clock, float samplePeriod) {
-    return static_cast<double>(clock) * static_cast<double>(samplePeriod) / 1000.0;
-}
+// A capture as the timer makes it: 8192 words of this width, the period of
+// the clock, the whole array as its stretch until the run sets one.
+Capture timerCapture(std::span<const std::uint16_t> words, float clockRate, int clockCode, int bytesPerSample = 1);
 
 }  // namespace zap

@@ -2,9 +2,9 @@
 
 namespace zap {
 
-ChannelNames defaultChannelNames() {
+ChannelNames defaultChannelNames(int channelCount) {
     ChannelNames names;
-    for (int k = 0; k < CHANNEL_COUNT; ++k) names[static_cast<std::size_t>(k)] = "ch" + std::to_string(k);
+    for (int k = 0; k < channelCount; ++k) names.push_back("ch" + std::to_string(k));
     return names;
 }
 
@@ -32,6 +32,15 @@ std::string channelNamesLine(const ChannelNames& names) {
         line += name;
     }
     return line;
+}
+
+ChannelNames channelNamesFor(const Capture& capture, const ChannelNames& configured) {
+    ChannelNames names = defaultChannelNames(capture.channelCount);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (k < capture.channelNames.size() && !capture.channelNames[k].empty()) names[k] = capture.channelNames[k];
+        else if (capture.channelNames.empty() && k < configured.size()) names[k] = configured[k];
+    }
+    return names;
 }
 
 }  // namespace zap

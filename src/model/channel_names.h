@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/capture.h"
 
@@ -11,11 +11,12 @@ namespace zap {
 // Longest name kept; longer ones are cut.
 inline constexpr std::size_t CHANNEL_NAME_LENGTH = 16;
 
-using ChannelNames = std::array<std::string, CHANNEL_COUNT>;
+// One name a channel, channel 0 first.
+using ChannelNames = std::vector<std::string>;
 
-// "ch0".."ch4": the names without a configuration line, as the VCD export
-// has always called the channels.
-ChannelNames defaultChannelNames();
+// "ch0", "ch1", ...: the names without a configuration line, as the VCD
+// export has always called the channels.
+ChannelNames defaultChannelNames(int channelCount = CHANNEL_COUNT);
 
 // Up to five names separated by white space; channels without one keep the
 // default. Characters outside printable ASCII become '_'.
@@ -23,5 +24,9 @@ ChannelNames parseChannelNames(std::string_view line);
 
 // The names as one line, without its line end.
 std::string channelNamesLine(const ChannelNames& names);
+
+// The names a capture's channels show: those the capture came with, else
+// the configuration's for the channels it names, else ch0, ch1, ...
+ChannelNames channelNamesFor(const Capture& capture, const ChannelNames& configured);
 
 }  // namespace zap

@@ -4,6 +4,7 @@
 
 #include "model/bit_groups.h"
 #include "model/capture.h"
+#include "model/timer_clock.h"
 #include "platform/console/console.h"
 
 namespace zap {
@@ -21,7 +22,7 @@ char* triggerText(std::uint16_t pattern, std::uint16_t dontCare, std::span<char,
     return bitGroupsText(pattern, dontCare, 8, buffer);
 }
 
-char* triggerText(std::uint16_t pattern, std::uint16_t dontCare, std::uint8_t rising, std::uint8_t falling,
+char* triggerText(std::uint16_t pattern, std::uint16_t dontCare, std::uint16_t rising, std::uint16_t falling,
                   std::span<char, TRIGGER_TEXT_SIZE> buffer) {
     triggerText(pattern, dontCare, buffer);
     for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
@@ -51,12 +52,12 @@ std::optional<TriggerSetting> parseTriggerText(std::string_view text) {
             case 'r':
                 if (bit >= CHANNEL_COUNT) return std::nullopt;
                 setting.pattern |= mask;
-                setting.rising |= static_cast<std::uint8_t>(mask);
+                setting.rising |= mask;
                 break;
             case 'F':
             case 'f':
                 if (bit >= CHANNEL_COUNT) return std::nullopt;
-                setting.falling |= static_cast<std::uint8_t>(mask);
+                setting.falling |= mask;
                 break;
             default: return std::nullopt;
         }

@@ -13,9 +13,9 @@ void editBits(int column, int row, int bitCount, std::uint16_t& pattern, std::ui
         const unsigned character = characterOf(key);
         const auto mask = static_cast<std::uint16_t>(1u << (bitCount - 1 - bit));
         const bool edgeBit = edges != nullptr && bitCount - 1 - bit < edges->bitCount;
-        const auto setEdge = [&](std::uint8_t& marks, bool on) {
+        const auto setEdge = [&](std::uint16_t& marks, bool on) {
             if (!edgeBit) return;
-            marks = on ? static_cast<std::uint8_t>(marks | mask) : static_cast<std::uint8_t>(marks & ~mask);
+            marks = on ? static_cast<std::uint16_t>(marks | mask) : static_cast<std::uint16_t>(marks & ~mask);
         };
         const auto set = [&](bool inPattern, bool ignored, char shown) {
             if (edges != nullptr) {

@@ -12,8 +12,8 @@ namespace zap {
 // falling): the mark goes into rising or falling and the level after the edge
 // into the words; 0, 1 and X on such a bit clear its mark.
 struct EdgeMarks {
-    std::uint8_t& rising;
-    std::uint8_t& falling;
+    std::uint16_t& rising;
+    std::uint16_t& falling;
     int bitCount;
 };
 void editBits(int column, int row, int bitCount, std::uint16_t& pattern, std::uint16_t& dontCare,

@@ -13,15 +13,15 @@ namespace {
 constexpr std::array<std::int16_t, 5> CLOCK_CODE_BY_KEY{7, 6, 5, 4, 3};
 }  // namespace
 
-void selectClock(Capture& capture) {
+void selectClock(CaptureSettings& settings, Capture& capture) {
     clearScreen();
     printFormatted("\n\t\t\tZAP LOGIC ANALYZER CLOCK SELECTION\n");
     std::array<char, CLOCK_TEXT_SIZE> text{};
-    printFormatted("\n\t\t\tF1 - %s\n", clockText(7, capture.clockRate, text));
-    printFormatted("\t\t\tF2 - %s\n", clockText(6, capture.clockRate, text));
-    printFormatted("\t\t\tF3 - %s\n", clockText(5, capture.clockRate, text));
-    printFormatted("\t\t\tF4 - %s\n", clockText(4, capture.clockRate, text));
-    printFormatted("\t\t\tF5 - %s\n", clockText(3, capture.clockRate, text));
+    printFormatted("\n\t\t\tF1 - %s\n", clockText(7, settings.clockRate, text));
+    printFormatted("\t\t\tF2 - %s\n", clockText(6, settings.clockRate, text));
+    printFormatted("\t\t\tF3 - %s\n", clockText(5, settings.clockRate, text));
+    printFormatted("\t\t\tF4 - %s\n", clockText(4, settings.clockRate, text));
+    printFormatted("\t\t\tF5 - %s\n", clockText(3, settings.clockRate, text));
 
     int choice = 0;
     for (;;) {
@@ -32,8 +32,8 @@ void selectClock(Capture& capture) {
             break;
         }
     }
-    capture.clockSelect = CLOCK_CODE_BY_KEY[static_cast<std::size_t>(choice)];
-    updateSamplePeriod(capture);
+    settings.clockSelect = CLOCK_CODE_BY_KEY[static_cast<std::size_t>(choice)];
+    if (capture.timeBase.isTimer()) capture.timeBase = TimeBase::ofTimer(settings.clockRate, settings.clockSelect);
 }
 
 }  // namespace zap

@@ -16,18 +16,18 @@ constexpr int TRIGGER_ROW = 5;
 
 }  // namespace
 
-void editTrigger(Capture& capture) {
+void editTrigger(CaptureSettings& settings) {
     clearScreen();
     printFormatted("\n\t\t    ZAP LOGIC ANALYZER TRIGGER SELECTION\n");
     moveCursor(TRIGGER_COLUMN, 4);
     printFormatted("7654 3210");
     moveCursor(TRIGGER_COLUMN, TRIGGER_ROW);
     std::array<char, TRIGGER_TEXT_SIZE> text{};
-    printFormatted("%s", triggerText(capture.triggerPattern, capture.triggerDontCare, capture.triggerRising,
-                                     capture.triggerFalling, text));
+    printFormatted("%s", triggerText(settings.triggerPattern, settings.triggerDontCare, settings.triggerRising,
+                                     settings.triggerFalling, text));
 
-    EdgeMarks edges{capture.triggerRising, capture.triggerFalling, CHANNEL_COUNT};
-    editBits(TRIGGER_COLUMN, TRIGGER_ROW, 8, capture.triggerPattern, capture.triggerDontCare, &edges);
+    EdgeMarks edges{settings.triggerRising, settings.triggerFalling, CHANNEL_COUNT};
+    editBits(TRIGGER_COLUMN, TRIGGER_ROW, 8, settings.triggerPattern, settings.triggerDontCare, &edges);
 }
 
 }  // namespace zap

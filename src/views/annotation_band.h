@@ -27,12 +27,13 @@ std::string fitAnnotationText(const std::vector<std::string>& texts, std::size_t
 // The part of an annotation inside the window [windowStart, windowEnd),
 // at least one sample long; nothing when it lies outside.
 struct AnnotationSpan {
-    int start;
-    int end;
+    SampleIndex start;
+    SampleIndex end;
     bool openLeft;   // starts before the window
     bool openRight;  // ends after it
 };
-std::optional<AnnotationSpan> annotationSpanIn(const Annotation& annotation, int windowStart, int windowEnd);
+std::optional<AnnotationSpan> annotationSpanIn(SampleIndex start, SampleIndex end, SampleIndex windowStart,
+                                               SampleIndex windowEnd);
 
 // One annotation as drawn: a bracket from x1 to x2 under its text.
 struct AnnotationMark {
@@ -47,17 +48,20 @@ struct AnnotationMark {
 };
 
 // The marks of the window starting at leftIndex at the zoom level, rows
-// past the band left out.
-std::vector<AnnotationMark> annotationMarks(const Annotations& annotations, int leftIndex, int zoom = OPENING_ZOOM);
+// past the band left out; where annotations of a row crowd one pixel
+// column, the first of them stands for the rest.
+std::vector<AnnotationMark> annotationMarks(const Annotations& annotations, SampleIndex leftIndex, int zoom = OPENING_ZOOM,
+                                            SampleIndex sampleCount = RING_SIZE);
 
 // Draws the marks of the state's window over the band of the picture
 // drawTimingWindow drew.
-void drawAnnotationBand(const Annotations& annotations, const TimingViewState& state);
+void drawAnnotationBand(const Annotations& annotations, const TimingViewState& state, SampleIndex sampleCount = RING_SIZE);
 
 enum class AnnotationStep { Next, Previous };
 
 // The start of the nearest annotation of row after (Next) or before
 // (Previous) fromIndex, not counting one that starts there.
-std::optional<int> stepToAnnotation(const Annotations& annotations, int row, int fromIndex, AnnotationStep step);
+std::optional<SampleIndex> stepToAnnotation(const Annotations& annotations, int row, SampleIndex fromIndex,
+                                            AnnotationStep step);
 
 }  // namespace zap

@@ -24,19 +24,20 @@ int decimalsFor(double magnitude, int significant, int most) {
 constexpr const char* NOT_KNOWN = "-";
 
 // Time of `samples` sample periods, or "-" without a period.
-const char* samplesTime(std::optional<int> samples, float samplePeriod, std::span<char, QUANTITY_TEXT_SIZE> buffer) {
-    if (!samples || !(samplePeriod > 0.0f)) return NOT_KNOWN;
-    return durationText(*samples * static_cast<double>(samplePeriod), buffer);
+const char* samplesTime(std::optional<SampleIndex> samples, const TimeBase& timeBase, std::span<char, QUANTITY_TEXT_SIZE> buffer) {
+    if (!samples || !timeBase.known()) return NOT_KNOWN;
+    return durationText(timeBase.microseconds(*samples), buffer);
 }
 
-const char* samplesFrequency(std::optional<int> samples, float samplePeriod, std::span<char, QUANTITY_TEXT_SIZE> buffer) {
-    if (!samples || *samples == 0 || !(samplePeriod > 0.0f)) return NOT_KNOWN;
-    return frequencyText(1e6 / (std::abs(*samples) * static_cast<double>(samplePeriod)), buffer);
+const char* samplesFrequency(std::optional<SampleIndex> samples, const TimeBase& timeBase,
+                             std::span<char, QUANTITY_TEXT_SIZE> buffer) {
+    if (!samples || *samples == 0 || !timeBase.known()) return NOT_KNOWN;
+    return frequencyText(1e6 / std::abs(timeBase.microseconds(*samples)), buffer);
 }
 
-const char* countText(std::optional<int> samples, std::span<char, QUANTITY_TEXT_SIZE> buffer) {
+const char* countText(std::optional<SampleIndex> samples, std::span<char, QUANTITY_TEXT_SIZE> buffer) {
     if (!samples) return NOT_KNOWN;
-    std::snprintf(buffer.data(), buffer.size(), "%d", *samples);
+    std::snprintf(buffer.data(), buffer.size(), "%lld", static_cast<long long>(*samples));
     return buffer.data();
 }
 
@@ -72,16 +73,19 @@ char* frequencyText(double hertz, std::span<char, QUANTITY_TEXT_SIZE> buffer) {
     return buffer.data();
 }
 
-char* markerRowText(const Capture& capture, int markerIndex, int cursorIndex, std::span<char, MEASUREMENT_ROW_SIZE> buffer) {
-    const int delta = cursorIndex - markerIndex;
+char* markerRowText(const Capture& capture, SampleIndex markerIndex, SampleIndex cursorIndex,
+                    std::span<char, MEASUREMENT_ROW_SIZE> buffer) {
+    const SampleIndex delta = cursorIndex - markerIndex;
     std::array<char, QUANTITY_TEXT_SIZE> time{};
     std::array<char, QUANTITY_TEXT_SIZE> frequency{};
-    std::snprintf(buffer.data(), buffer.size(), "MARKER %+5d  DELTA %+d  %s  %s", static_cast<int>(sampleClock(markerIndex)),
-                  delta, samplesTime(delta, capture.samplePeriod, time), samplesFrequency(delta, capture.samplePeriod, frequency));
+    std::snprintf(buffer.data(), buffer.size(), "MARKER %+5lld  DELTA %+lld  %s  %s",
+                  static_cast<long long>(capture.clockOf(markerIndex)), static_cast<long long>(delta),
+                  samplesTime(delta, capture.timeBase, time), samplesFrequency(delta, capture.timeBase, frequency));
     return buffer.data();
 }
 
-char* measurementRowText(const Capture& capture, int channel, int cursorIndex, std::span<char, MEASUREMENT_ROW_SIZE> buffer) {
+char* measurementRowText(const Capture& capture, int channel, SampleIndex cursorIndex,
+                         std::span<char, MEASUREMENT_ROW_SIZE> buffer) {
     const std::optional<PulseMeasurement> m = measurePulse(capture, channel, cursorIndex);
     if (!m) {
         std::snprintf(buffer.data(), buffer.size(), "CHANNEL %d: NO SAMPLE HERE", channel);
@@ -93,7 +97,7 @@ char* measurementRowText(const Capture& capture, int channel, int cursorIndex, s
         const double rounded = std::round(*m->dutyPercent * 10.0) / 10.0;
         std::snprintf(duty, sizeof duty, "%.*f %%", rounded == std::round(rounded) ? 0 : 1, rounded);
     }
-    const float period = capture.samplePeriod;
+    const TimeBase& period = capture.timeBase;
     std::snprintf(buffer.data(), buffer.size(), "%s %s %s  %s %s %s  PERIOD %s %s %s  DUTY %s", m->high ? "HIGH" : "LOW",
                   countText(m->width, t[0]), samplesTime(m->width, period, t[1]), m->high ? "LOW" : "HIGH",
                   countText(m->oppositeWidth, t[2]), samplesTime(m->oppositeWidth, period, t[3]),

@@ -20,11 +20,13 @@ char* frequencyText(double hertz, std::span<char, QUANTITY_TEXT_SIZE> buffer);
 
 // "MARKER   +0  DELTA +10  1.677 ms  596 Hz": the marker's CLOCK, then the
 // cursor's distance from it in samples and in time, and 1 over that time.
-char* markerRowText(const Capture& capture, int markerIndex, int cursorIndex, std::span<char, MEASUREMENT_ROW_SIZE> buffer);
+char* markerRowText(const Capture& capture, SampleIndex markerIndex, SampleIndex cursorIndex,
+                    std::span<char, MEASUREMENT_ROW_SIZE> buffer);
 
 // "HIGH 2 0.335 ms  LOW 2 0.335 ms  PERIOD 4 0.671 ms 1.49 kHz  DUTY 50 %":
 // the channel's run that the cursor stands in, "-" for what the capture
 // does not hold.
-char* measurementRowText(const Capture& capture, int channel, int cursorIndex, std::span<char, MEASUREMENT_ROW_SIZE> buffer);
+char* measurementRowText(const Capture& capture, int channel, SampleIndex cursorIndex,
+                         std::span<char, MEASUREMENT_ROW_SIZE> buffer);
 
 }  // namespace zap

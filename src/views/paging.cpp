@@ -8,21 +8,22 @@ const ViewKey* findViewKey(std::span<const ViewKey> keys, KeyWord key) {
     return nullptr;
 }
 
-std::int16_t Paging::opening(int firstIndex) const {
-    const int home = TRIGGER_INDEX - centre;
+SampleIndex Paging::opening(SampleIndex firstIndex, SampleIndex clockOrigin) const {
+    const SampleIndex home = clockOrigin - centre;
     return keepInSamples(firstIndex > home ? firstIndex : home);
 }
 
-std::int16_t Paging::afterMove(ViewMove move, int first, int firstIndex, int lastIndex) const {
-    const int lastFirst = lastIndex - endReach;
-    int moved = first;
+SampleIndex Paging::afterMove(ViewMove move, SampleIndex first, SampleIndex firstIndex, SampleIndex lastIndex,
+                              SampleIndex clockOrigin) const {
+    const SampleIndex lastFirst = lastIndex - endReach;
+    SampleIndex moved = first;
     switch (move) {
         case ViewMove::Home: moved = firstIndex; break;
         case ViewMove::PageUp:
             moved = first - step;
             if (moved < firstIndex) moved = firstIndex;
             break;
-        case ViewMove::Centre: return opening(firstIndex);
+        case ViewMove::Centre: return opening(firstIndex, clockOrigin);
         case ViewMove::End: moved = lastFirst; break;
         case ViewMove::PageDown:
             moved = first + step;
@@ -34,8 +35,8 @@ std::int16_t Paging::afterMove(ViewMove move, int first, int firstIndex, int las
     return keepInSamples(moved);
 }
 
-std::int16_t Paging::forResult(int result, int firstIndex, int lastIndex) const {
-    int first = result - centre;
+SampleIndex Paging::forResult(SampleIndex result, SampleIndex firstIndex, SampleIndex lastIndex) const {
+    SampleIndex first = result - centre;
     if (first < firstIndex) first = firstIndex;
     if (first > lastIndex - endReach) first = lastIndex - endReach;
     return keepInSamples(first);

@@ -19,33 +19,41 @@ struct ViewKey {
 // Matched on the scan code alone, so the keypad's digits with Num Lock page too.
 const ViewKey* findViewKey(std::span<const ViewKey> keys, KeyWord key);
 
-// A view of `positions` consecutive samples of the array: the listing's
-// rows, the timing view's columns. Its first sample moves by `step`, opens
-// and lands a search result with the trigger at `centre`, and End or PgDn
-// stop with lastIndex `endReach` positions after the first.
+// A view of `positions` consecutive samples of a capture's sampleCount:
+// the listing's rows, the timing view's columns. Its first sample moves by
+// `step`, opens and lands a search result with the trigger at `centre`,
+// and End or PgDn stop with lastIndex `endReach` positions after the first.
 struct Paging {
-    int positions;
-    int step;
-    int centre;
-    int endReach;
+    SampleIndex positions;
+    SampleIndex step;
+    SampleIndex centre;
+    SampleIndex endReach;
+    SampleIndex sampleCount = RING_SIZE;
 
-    // Whatever firstIndex and lastIndex hold, the view lies inside the array.
-    constexpr std::int16_t keepInSamples(int first) const {
+    // The same paging over a capture of this many samples.
+    constexpr Paging over(SampleIndex samples) const { return Paging{positions, step, centre, endReach, samples}; }
+
+    // Whatever firstIndex and lastIndex hold, the view lies inside the samples
+    // (at their start when it is wider than they are).
+    constexpr SampleIndex keepInSamples(SampleIndex first) const {
+        const SampleIndex highest = sampleCount > positions ? sampleCount - positions : 0;
+        if (first > highest) return highest;
         if (first < 0) return 0;
-        if (first > RING_SIZE - positions) return static_cast<std::int16_t>(RING_SIZE - positions);
-        return static_cast<std::int16_t>(first);
+        return first;
     }
     // An index outside the view starting at `first` goes to its centre position.
-    constexpr std::int16_t keepInView(int index, int first) const {
-        if (index < first || index > first + positions - 1) return static_cast<std::int16_t>(first + centre);
-        return static_cast<std::int16_t>(index);
+    constexpr SampleIndex keepInView(SampleIndex index, SampleIndex first) const {
+        if (index < first || index > first + positions - 1) return first + centre;
+        return index;
     }
-    // The first sample of a newly opened view (and of the keypad centre key).
-    std::int16_t opening(int firstIndex) const;
+    // The first sample of a newly opened view (and of the keypad centre
+    // key): clock 0 at the centre, or the capture's first sample.
+    SampleIndex opening(SampleIndex firstIndex, SampleIndex clockOrigin = TRIGGER_INDEX) const;
     // The first sample after a paging key; the cursor keys leave it alone.
-    std::int16_t afterMove(ViewMove move, int first, int firstIndex, int lastIndex) const;
+    SampleIndex afterMove(ViewMove move, SampleIndex first, SampleIndex firstIndex, SampleIndex lastIndex,
+                          SampleIndex clockOrigin = TRIGGER_INDEX) const;
     // The first sample that puts a search result at `centre`, within the bounds.
-    std::int16_t forResult(int result, int firstIndex, int lastIndex) const;
+    SampleIndex forResult(SampleIndex result, SampleIndex firstIndex, SampleIndex lastIndex) const;
 
     bool operator==(const Paging&) const = default;
 };

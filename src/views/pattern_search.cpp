@@ -45,11 +45,11 @@ std::optional<SearchRequest> lastSearchRequest() { return lastSearch(); }
 
 void forgetLastSearchForTests() { lastSearch().reset(); }
 
-std::optional<std::int16_t> findNextMatch(const Capture& capture, int currentIndex) {
+std::optional<SampleIndex> findNextMatch(const Capture& capture, SampleIndex currentIndex) {
     const std::optional<SearchRequest> request = lastSearch();
     if (!request) return std::nullopt;
-    const int start = request->direction == SearchDirection::Forward ? currentIndex + 1 : currentIndex - 1;
-    return findMatchingSample(capture.samples, start, capture.firstIndex, capture.lastIndex, request->searchPattern,
+    const SampleIndex start = request->direction == SearchDirection::Forward ? currentIndex + 1 : currentIndex - 1;
+    return findMatchingSample(capture.samples(), start, capture.firstIndex, capture.lastIndex, request->searchPattern,
                               request->searchDontCare, request->direction);
 }
 
@@ -62,23 +62,18 @@ char* patternText(std::uint16_t searchPattern, std::uint16_t searchDontCare, std
     return bitGroupsText(searchPattern, searchDontCare, 16, buffer);
 }
 
-std::optional<std::int16_t> findMatchingSample(std::span<const std::uint16_t, RING_SIZE> samples, int startIndex,
-                                               int firstIndex, int lastIndex, std::uint16_t searchPattern,
-                                               std::uint16_t searchDontCare, SearchDirection direction) {
-    auto matches = [&](int i) { return sampleMatches(samples[static_cast<std::size_t>(i)], searchPattern, searchDontCare); };
-    if (direction == SearchDirection::Forward) {
-        const int end = std::min(lastIndex, RING_SIZE - 1);
-        for (int i = std::max(startIndex, 0); i <= end; ++i)
-            if (matches(i)) return static_cast<std::int16_t>(i);
-    } else {
-        const int end = std::max(firstIndex, 0);
-        for (int i = std::min(startIndex, RING_SIZE - 1); i >= end; --i)
-            if (matches(i)) return static_cast<std::int16_t>(i);
-    }
-    return std::nullopt;
+std::optional<SampleIndex> findMatchingSample(const SampleStore& samples, SampleIndex startIndex, SampleIndex firstIndex,
+                                              SampleIndex lastIndex, std::uint16_t searchPattern,
+                                              std::uint16_t searchDontCare, SearchDirection direction) {
+    // Indices outside the samples are never looked at, whatever the bounds say.
+    if (direction == SearchDirection::Forward)
+        return samples.findWord(searchPattern, searchDontCare, std::max<SampleIndex>(startIndex, 0),
+                                std::min(lastIndex, samples.size() - 1), true);
+    return samples.findWord(searchPattern, searchDontCare, std::min(startIndex, samples.size() - 1),
+                            std::max<SampleIndex>(firstIndex, 0), false);
 }
 
-std::int16_t searchSamples(const Capture& capture, std::int16_t startIndex) {
+SampleIndex searchSamples(const Capture& capture, SampleIndex startIndex) {
     std::uint16_t searchPattern = 0xFFFF;
     std::uint16_t searchDontCare = 0xFFFF;
     clearScreen();
@@ -92,7 +87,7 @@ std::int16_t searchSamples(const Capture& capture, std::int16_t startIndex) {
     const SearchDirection direction = askDirection();
     lastSearch() = SearchRequest{searchPattern, searchDontCare, direction};
 
-    const auto found = findMatchingSample(capture.samples, startIndex, capture.firstIndex, capture.lastIndex,
+    const auto found = findMatchingSample(capture.samples(), startIndex, capture.firstIndex, capture.lastIndex,
                                           searchPattern, searchDontCare, direction);
     if (found) return *found;
     showNotFound();

@@ -23,9 +23,9 @@ constexpr bool sampleMatches(std::uint16_t word, std::uint16_t searchPattern, st
 // The nearest matching sample from startIndex on (forward, up to lastIndex)
 // or back (reverse, down to firstIndex), the start itself first. Indices
 // outside the array are never looked at, whatever the bounds say.
-std::optional<std::int16_t> findMatchingSample(std::span<const std::uint16_t, RING_SIZE> samples, int startIndex,
-                                               int firstIndex, int lastIndex, std::uint16_t searchPattern,
-                                               std::uint16_t searchDontCare, SearchDirection direction);
+std::optional<SampleIndex> findMatchingSample(const SampleStore& samples, SampleIndex startIndex, SampleIndex firstIndex,
+                                              SampleIndex lastIndex, std::uint16_t searchPattern,
+                                              std::uint16_t searchDontCare, SearchDirection direction);
 
 // What the last search on the search screen looked for, for N to repeat.
 struct SearchRequest {
@@ -39,13 +39,13 @@ void forgetLastSearchForTests();
 
 // The last search again, from one sample past currentIndex in its
 // direction: the match, or nothing (also when there was no search yet).
-std::optional<std::int16_t> findNextMatch(const Capture& capture, int currentIndex);
+std::optional<SampleIndex> findNextMatch(const Capture& capture, SampleIndex currentIndex);
 // What the search says when nothing matches, on the text screen, and the key it waits for.
 void showNotFound();
 
 // The search screen: edit a pattern, pick a direction, search the
 // capture's samples. Returns the match, or startIndex when there is none. Leaves its
 // text on the screen.
-std::int16_t searchSamples(const Capture& capture, std::int16_t startIndex);
+SampleIndex searchSamples(const Capture& capture, SampleIndex startIndex);
 
 }  // namespace zap

@@ -6,20 +6,20 @@
 
 namespace zap {
 
-// The capture's samples that lie inside the array: firstIndex..lastIndex
-// cut to 0..8191; empty (first > last) when there are none.
+// The capture's samples that lie inside its sample array: firstIndex..lastIndex
+// cut to the samples there are; empty (first > last) when there are none.
 struct SampleSpan {
-    int first;
-    int last;
-    constexpr bool contains(int index) const { return index >= first && index <= last; }
+    SampleIndex first;
+    SampleIndex last;
+    constexpr bool contains(SampleIndex index) const { return index >= first && index <= last; }
 };
 SampleSpan capturedSpan(const Capture& capture);
 
 // The nearest sample after (before) index where the channel's bit differs
 // from the sample before it, inside the captured span; nothing when there
-// is no such change.
-std::optional<int> nextChange(const Capture& capture, int channel, int index);
-std::optional<int> previousChange(const Capture& capture, int channel, int index);
+// is no such change. The change summary answers without walking the samples.
+std::optional<SampleIndex> nextChange(const Capture& capture, int channel, SampleIndex index);
+std::optional<SampleIndex> previousChange(const Capture& capture, int channel, SampleIndex index);
 
 // The run of equal bits of one channel that a sample lies in, and what it
 // tells of the signal. A width is known only when both edges of its run lie
@@ -27,11 +27,11 @@ std::optional<int> previousChange(const Capture& capture, int channel, int index
 // the one before it when the one after is cut off by the capture's end.
 struct PulseMeasurement {
     bool high = false;
-    std::optional<int> width;
-    std::optional<int> oppositeWidth;
+    std::optional<SampleIndex> width;
+    std::optional<SampleIndex> oppositeWidth;
     // From this run's first edge to the next edge of the same direction
     // (or from the opposite run's first edge, when it is the one before).
-    std::optional<int> period;
+    std::optional<SampleIndex> period;
     // The high part of the period, in percent.
     std::optional<double> dutyPercent;
 
@@ -39,6 +39,6 @@ struct PulseMeasurement {
 };
 
 // Nothing when index lies outside the captured span.
-std::optional<PulseMeasurement> measurePulse(const Capture& capture, int channel, int index);
+std::optional<PulseMeasurement> measurePulse(const Capture& capture, int channel, SampleIndex index);
 
 }  // namespace zap

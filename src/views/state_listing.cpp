@@ -8,6 +8,7 @@
 #include "platform/console/console.h"
 #include "views/annotation_band.h"
 #include "views/annotation_search.h"
+#include "views/go_to.h"
 #include "views/pattern_search.h"
 #include "views/sample_row.h"
 
@@ -19,15 +20,12 @@ constexpr int ANNOTATION_GAP = 2;
 constexpr int SCREEN_COLUMNS = 80;
 }  // namespace
 
-std::string listingAnnotationText(const Annotations& annotations, int index, int width) {
-    const auto& list = annotations.annotations;
-    auto at = std::lower_bound(list.begin(), list.end(), index,
-                               [](const Annotation& a, int i) { return a.startIndex < i; });
+std::string listingAnnotationText(const Annotations& annotations, SampleIndex index, int width) {
     std::string text;
-    for (; at != list.end() && at->startIndex == index; ++at) {
+    for (std::size_t k = annotations.firstStartingFrom(index); k < annotations.size() && annotations.startOf(k) == index; ++k) {
         const int used = text.empty() ? 0 : static_cast<int>(text.size()) + 1;
         if (used >= width) break;
-        const std::string part = fitAnnotationText(at->texts, static_cast<std::size_t>(width - used));
+        const std::string part = fitAnnotationText(annotations.textsOf(k), static_cast<std::size_t>(width - used));
         if (part.empty()) continue;
         if (!text.empty()) text += ' ';
         text += part;
@@ -35,29 +33,35 @@ std::string listingAnnotationText(const Annotations& annotations, int index, int
     return text;
 }
 
-void drawListingPage(const Capture& capture, std::int16_t topIndex) { drawListingPage(capture, topIndex, std::nullopt); }
+void drawListingPage(const Capture& capture, SampleIndex topIndex) { drawListingPage(capture, topIndex, std::nullopt); }
 
-void drawListingPage(const Capture& capture, std::int16_t topIndex, std::optional<int> markIndex,
+void drawListingPage(const Capture& capture, SampleIndex topIndex, std::optional<SampleIndex> markIndex,
                      const Annotations* annotations) {
-    const int top = LISTING_PAGING.keepInSamples(topIndex);
+    const SampleIndex top = LISTING_PAGING.over(capture.sampleCount()).keepInSamples(topIndex);
+    const SampleRowLayout layout = sampleRowLayoutFor(capture);
     clearScreen();
-    constexpr const char* HEADING = "CLOCK      TIME      DATA";
-    printFormatted("%s", HEADING);
+    const std::string heading = sampleRowHeading(layout);
+    printFormatted("%s", heading.c_str());
     std::array<char, SAMPLE_ROW_TEXT_SIZE> row{};
     // The mark's column starts where the widest row text ends.
-    const int rowWidth = static_cast<int>(std::strlen(sampleRowText(0, 0, capture.samplePeriod, row)));
-    if (markIndex) printFormatted("%*s%11s", rowWidth + 3 - static_cast<int>(std::strlen(HEADING)), "", MARK_HEADING);
+    const int rowWidth = static_cast<int>(std::strlen(sampleRowText(capture, layout, 0, row)));
+    if (markIndex) printFormatted("%*s%11s", rowWidth + 3 - static_cast<int>(heading.size()), "", MARK_HEADING);
     if (capture.noTrigger) {
         moveCursor(LISTING_NOTE_COLUMN, 1);
         printFormatted("%s", LISTING_NO_TRIGGER_NOTE);
     }
-    for (int i = top; i < top + LISTING_ROWS; ++i) {
-        printFormatted("\n%s", sampleRowText(i, capture.samples[static_cast<std::size_t>(i)], capture.samplePeriod, row));
-        const bool late = capture.lateSamples.test(static_cast<std::size_t>(i));
+    for (SampleIndex i = top; i < top + LISTING_ROWS; ++i) {
+        // A capture shorter than a page leaves the rest of it empty.
+        if (i >= capture.sampleCount()) {
+            printFormatted("\n");
+            continue;
+        }
+        printFormatted("\n%s", sampleRowText(capture, layout, i, row));
+        const bool late = capture.late.contains(i);
         if (markIndex) {
             const int width = static_cast<int>(std::strlen(row.data()));
             if (width < rowWidth) printFormatted("%*s", rowWidth - width, "");
-            printFormatted(MARK_TIME_FORMAT, static_cast<double>(i - *markIndex) * static_cast<double>(capture.samplePeriod) / 1000.0);
+            printFormatted(MARK_TIME_FORMAT, capture.timeBase.milliseconds(i - *markIndex));
         }
         if (late) printFormatted("%s", LISTING_LATE_MARK);
         if (annotations == nullptr) continue;
@@ -66,7 +70,7 @@ void drawListingPage(const Capture& capture, std::int16_t topIndex, std::optiona
         const int column = std::max(textScreen().cursorColumn() - 1, rowWidth) + ANNOTATION_GAP;
         const std::string text = listingAnnotationText(*annotations, i, SCREEN_COLUMNS - 1 - column);
         if (text.empty()) continue;
-        moveCursor(column + 1, i - top + 2);
+        moveCursor(column + 1, static_cast<int>(i - top) + 2);
         printFormatted("%s", text.c_str());
     }
 }
@@ -75,55 +79,60 @@ void showStateListing(const Capture& capture, ProtocolDecoding* decoding) {
     const auto annotations = [&]() -> const Annotations* {
         return decoding != nullptr ? &decoding->annotations(capture) : nullptr;
     };
-    std::int16_t topIndex = LISTING_PAGING.opening(capture.firstIndex);
-    std::optional<int> mark;
+    const Paging paging = LISTING_PAGING.over(capture.sampleCount());
+    SampleIndex topIndex = paging.opening(capture.firstIndex, capture.clockOrigin);
+    std::optional<SampleIndex> mark;
     // The sample the last search or N landed on: near the capture's ends
     // it is not on the 13th row, and N goes on from it.
-    constexpr int NONE_FOUND = -1;
-    int found = NONE_FOUND;
+    std::optional<SampleIndex> found;
     drawListingPage(capture, topIndex, mark, annotations());
     for (;;) {
         const KeyWord key = readKey();
         if (characterOf(key) == characterOf(KEY_ESC)) return;
         if ((characterOf(key) & 0xDF) == 'S') {
-            const std::int16_t result = searchSamples(capture, static_cast<std::int16_t>(topIndex + LISTING_CENTRE_ROW));
-            topIndex = LISTING_PAGING.forResult(result, capture.firstIndex, capture.lastIndex);
+            const SampleIndex result = searchSamples(capture, topIndex + LISTING_CENTRE_ROW);
+            topIndex = paging.forResult(result, capture.firstIndex, capture.lastIndex);
             found = result;
             drawListingPage(capture, topIndex, mark, annotations());
             continue;
         }
-        const std::int16_t centre = static_cast<std::int16_t>(LISTING_PAGING.keepInSamples(topIndex) + LISTING_CENTRE_ROW);
+        const SampleIndex centre = paging.keepInSamples(topIndex) + LISTING_CENTRE_ROW;
         if (decoding != nullptr && (characterOf(key) & 0xDF) == 'D') {
             decoding->editSetting(capture);
             drawListingPage(capture, topIndex, mark, annotations());
             continue;
         }
         if (decoding != nullptr && (characterOf(key) & 0xDF) == 'A') {
-            const std::int16_t result = searchAnnotations(decoding->annotations(capture), centre);
-            if (result != centre) topIndex = LISTING_PAGING.forResult(result, capture.firstIndex, capture.lastIndex);
+            const SampleIndex result = searchAnnotations(decoding->annotations(capture), centre);
+            if (result != centre) topIndex = paging.forResult(result, capture.firstIndex, capture.lastIndex);
             drawListingPage(capture, topIndex, mark, annotations());
             continue;
         }
         if (const ViewKey* entry = findViewKey(LISTING_KEYS, key)) {
-            topIndex = LISTING_PAGING.afterMove(entry->move, topIndex, capture.firstIndex, capture.lastIndex);
-            found = NONE_FOUND;
+            topIndex = paging.afterMove(entry->move, topIndex, capture.firstIndex, capture.lastIndex, capture.clockOrigin);
+            found.reset();
             drawListingPage(capture, topIndex, mark, annotations());
             continue;
         }
         const ActionKey* entry = findActionKey(LISTING_ACTION_KEYS, key);
         if (entry == nullptr) continue;
-        const int centreIndex = LISTING_PAGING.keepInSamples(topIndex) + LISTING_CENTRE_ROW;
         switch (entry->action) {
-            case ViewAction::SetMarker: mark = centreIndex; break;
+            case ViewAction::SetMarker: mark = centre; break;
             case ViewAction::ClearMarker: mark.reset(); break;
             case ViewAction::FindNext:
                 if (!lastSearchRequest()) continue;
-                if (const std::optional<std::int16_t> next = findNextMatch(capture, found != NONE_FOUND ? found : centreIndex)) {
-                    topIndex = LISTING_PAGING.forResult(*next, capture.firstIndex, capture.lastIndex);
+                if (const std::optional<SampleIndex> next = findNextMatch(capture, found.value_or(centre))) {
+                    topIndex = paging.forResult(*next, capture.firstIndex, capture.lastIndex);
                     found = *next;
                 } else {
                     clearScreen();
                     showNotFound();
+                }
+                break;
+            case ViewAction::GoTo:
+                if (const std::optional<SampleIndex> place = askGoTo(capture)) {
+                    topIndex = paging.forResult(*place, 0, capture.sampleCount() - 1);
+                    found = *place;
                 }
                 break;
             default: continue;

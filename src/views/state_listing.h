@@ -37,11 +37,12 @@ inline constexpr std::array<ViewKey, 5> LISTING_KEYS{{
 }};
 
 // The listing's measuring keys, as in the timing view.
-inline constexpr std::array<ActionKey, 4> LISTING_ACTION_KEYS{{
+inline constexpr std::array<ActionKey, 5> LISTING_ACTION_KEYS{{
     {KeyMatch::Letter, 'M', ViewAction::SetMarker},
     {KeyMatch::Word, KEY_BACKSPACE, ViewAction::ClearMarker},
     {KeyMatch::ScanCode, KEY_DELETE, ViewAction::ClearMarker},
     {KeyMatch::Letter, 'N', ViewAction::FindNext},
+    {KeyMatch::Letter, 'G', ViewAction::GoTo},
 }};
 
 // With a mark, each row also shows its time from the marked sample, in ms.
@@ -51,12 +52,12 @@ inline constexpr const char* MARK_TIME_FORMAT = "   %+11.3f";
 // The texts of the annotations that start at index, top row first, each as
 // long as the room left allows (at most width characters in all); empty
 // when none starts there.
-std::string listingAnnotationText(const Annotations& annotations, int index, int width);
+std::string listingAnnotationText(const Annotations& annotations, SampleIndex index, int width);
 
-void drawListingPage(const Capture& capture, std::int16_t topIndex);
+void drawListingPage(const Capture& capture, SampleIndex topIndex);
 // With annotations, each row that starts one carries its texts on the right,
 // after the time from the mark when there is one.
-void drawListingPage(const Capture& capture, std::int16_t topIndex, std::optional<int> markIndex,
+void drawListingPage(const Capture& capture, SampleIndex topIndex, std::optional<SampleIndex> markIndex,
                      const Annotations* annotations = nullptr);
 // With decoding, D opens the decoder line and A searches the annotations.
 void showStateListing(const Capture& capture, ProtocolDecoding* decoding = nullptr);

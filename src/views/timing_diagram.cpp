@@ -7,6 +7,7 @@
 #include "platform/graphics/graphics.h"
 #include "views/annotation_band.h"
 #include "views/annotation_search.h"
+#include "views/go_to.h"
 #include "views/pattern_search.h"
 #include "views/timing_view_state.h"
 #include "views/timing_window.h"
@@ -84,16 +85,24 @@ private:
     bool act(ViewAction action) {
         TimingViewState next = state_;
         switch (action) {
-            case ViewAction::ZoomIn: zoomTo(next, next.zoom - 1, columns()); break;
-            case ViewAction::ZoomOut: zoomTo(next, next.zoom + 1, columns()); break;
+            case ViewAction::ZoomIn: zoomTo(next, next.zoom - 1, columns(), capture_.sampleCount()); break;
+            case ViewAction::ZoomOut: zoomTo(next, next.zoom + 1, columns(), capture_.sampleCount()); break;
             case ViewAction::SetMarker: next.marker = next.cursorIndex; break;
             case ViewAction::ClearMarker: next.marker.reset(); break;
             case ViewAction::PreviousChange: jumpToChange(next, false, capture_, columns()); break;
             case ViewAction::NextChange: jumpToChange(next, true, capture_, columns()); break;
             case ViewAction::FindNext: return findNext();
+            case ViewAction::GoTo: return goTo();
+            case ViewAction::NextChannel:
+                // Tab after the last channel puts the plain picture back.
+                next.channel = !next.channel ? std::optional<int>(0)
+                               : *next.channel + 1 < capture_.channelCount ? std::optional<int>(*next.channel + 1)
+                                                                           : std::nullopt;
+                break;
             default: {
                 // The selected channel's digit again puts the plain picture back.
                 const std::optional<int> channel = selectedChannelOf(action);
+                if (channel && *channel >= capture_.channelCount) return true;
                 next.channel = next.channel == channel ? std::nullopt : channel;
                 break;
             }
@@ -126,7 +135,7 @@ private:
     void leaveWide() {
         wide_ = false;
         // W twice comes back to the same fixed window when the cursor is still in it.
-        const Paging fixed = timingPagingOf(state_, TRACE_COLUMNS);
+        const Paging fixed = timingPagingOf(state_, TRACE_COLUMNS, capture_.sampleCount());
         if (state_.zoom == fixedState_.zoom && state_.cursorIndex >= fixedState_.leftIndex &&
             state_.cursorIndex < fixedState_.leftIndex + fixed.positions) {
             state_.leftIndex = fixedState_.leftIndex;
@@ -138,7 +147,7 @@ private:
     }
 
     std::optional<WideLayout> layoutFor(const WideGrid& grid) const {
-        return wideLayoutFor(grid.columns, grid.rows, longestName(names_), annotationRows());
+        return wideLayoutFor(grid.columns, grid.rows, longestName(names_), annotationRows(), capture_.channelCount);
     }
 
     int currentWideColumns() const {
@@ -149,14 +158,14 @@ private:
         return layout ? 2 * layout->traceColumns() : wideColumns_;
     }
 
-    // Another width: the cursor keeps its sample, and its place in the window as far as the array allows.
+    // Another width: the cursor keeps its sample, and its place in the window as far as the samples allow.
     void fitWindow(int newColumns) {
-        const int before = windowSamples(fittedColumns_, state_.zoom);
-        const int after = windowSamples(newColumns, state_.zoom);
-        if (before != after)
-            state_.leftIndex = static_cast<std::int16_t>(wideWindowLeft(state_.leftIndex, before, after, state_.cursorIndex));
+        const SampleIndex count = capture_.sampleCount();
+        const SampleIndex before = windowSamples(fittedColumns_, state_.zoom, count);
+        const SampleIndex after = windowSamples(newColumns, state_.zoom, count);
+        if (before != after) state_.leftIndex = wideWindowLeft(state_.leftIndex, before, after, state_.cursorIndex, count);
         fittedColumns_ = newColumns;
-        keepViewInSamples(state_, newColumns);
+        keepViewInSamples(state_, newColumns, count);
     }
 
     void fitWideWindow(int newColumns) {
@@ -197,8 +206,8 @@ private:
         stepped.cursorIndex = next.cursorIndex;
         if (next == stepped) {
             if (next.cursorIndex == state_.cursorIndex) return;
-            toggleTimingCursor(state_);
-            toggleTimingCursor(next);
+            toggleTimingCursor(state_, capture_.sampleCount());
+            toggleTimingCursor(next, capture_.sampleCount());
             writeTimingRows(capture_, next);
         } else {
             drawPicture(next);
@@ -217,7 +226,7 @@ private:
 
     bool search() {
         closegraph();
-        const std::int16_t result = searchSamples(capture_, state_.cursorIndex);
+        const SampleIndex result = searchSamples(capture_, state_.cursorIndex);
         if (!reopenGraphics()) return false;
         placeSearchResult(state_, result, capture_, columns());
         redraw();
@@ -226,7 +235,7 @@ private:
 
     bool findNext() {
         if (!lastSearchRequest()) return true;
-        if (const std::optional<std::int16_t> found = findNextMatch(capture_, state_.cursorIndex)) {
+        if (const std::optional<SampleIndex> found = findNextMatch(capture_, state_.cursorIndex)) {
             TimingViewState next = state_;
             placeSearchResult(next, *found, capture_, columns());
             show(next);
@@ -236,6 +245,15 @@ private:
         clearScreen();
         showNotFound();
         if (!reopenGraphics()) return false;
+        redraw();
+        return true;
+    }
+
+    bool goTo() {
+        closegraph();
+        const std::optional<SampleIndex> place = askGoTo(capture_);
+        if (!reopenGraphics()) return false;
+        if (place) moveCursorTo(state_, *place, capture_, columns());
         redraw();
         return true;
     }
@@ -256,8 +274,8 @@ private:
         const unsigned character = characterOf(key);
         if ((character & 0xDF) == 'D' || (character & 0xDF) == 'A') {
             closegraph();
-            const std::int16_t from = state_.cursorIndex;
-            std::int16_t result = from;
+            const SampleIndex from = state_.cursorIndex;
+            SampleIndex result = from;
             if ((character & 0xDF) == 'D') decoding_->editSetting(capture_);
             else result = searchAnnotations(decoding_->annotations(capture_), from);
             if (!reopenGraphics()) return false;
@@ -266,7 +284,7 @@ private:
             return true;
         }
         if (character != '>' && character != '<') return std::nullopt;
-        const std::optional<int> start = stepToAnnotation(decoding_->annotations(capture_), 0, state_.cursorIndex,
+        const std::optional<SampleIndex> start = stepToAnnotation(decoding_->annotations(capture_), 0, state_.cursorIndex,
                                                           character == '>' ? AnnotationStep::Next : AnnotationStep::Previous);
         if (!start) return true;
         TimingViewState next = state_;
@@ -289,7 +307,7 @@ private:
 
 }  // namespace
 
-void showTimingDiagram(const Capture& capture) { showTimingDiagram(capture, defaultChannelNames()); }
+void showTimingDiagram(const Capture& capture) { showTimingDiagram(capture, defaultChannelNames(capture.channelCount)); }
 
 void chooseWideTimingPicture(bool wide) { wideChosen = wide; }
 

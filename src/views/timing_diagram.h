@@ -25,7 +25,8 @@ inline constexpr std::array<ViewKey, 7> TIMING_KEYS{{
 
 // The measuring keys, on characters the paging keys leave free. The digits
 // are the main keyboard's alone: the keypad's keep their paging actions.
-inline constexpr std::array<ActionKey, 14> TIMING_ACTION_KEYS{{
+// Digits select channels 0-9 and Tab steps through every channel.
+inline constexpr std::array<ActionKey, 21> TIMING_ACTION_KEYS{{
     {KeyMatch::Character, '-', ViewAction::ZoomOut},
     {KeyMatch::Character, '+', ViewAction::ZoomIn},
     {KeyMatch::Character, '=', ViewAction::ZoomIn},
@@ -37,9 +38,16 @@ inline constexpr std::array<ActionKey, 14> TIMING_ACTION_KEYS{{
     {KeyMatch::MainKeyboard, '2', ViewAction::SelectChannel2},
     {KeyMatch::MainKeyboard, '3', ViewAction::SelectChannel3},
     {KeyMatch::MainKeyboard, '4', ViewAction::SelectChannel4},
+    {KeyMatch::MainKeyboard, '5', ViewAction::SelectChannel5},
+    {KeyMatch::MainKeyboard, '6', ViewAction::SelectChannel6},
+    {KeyMatch::MainKeyboard, '7', ViewAction::SelectChannel7},
+    {KeyMatch::MainKeyboard, '8', ViewAction::SelectChannel8},
+    {KeyMatch::MainKeyboard, '9', ViewAction::SelectChannel9},
+    {KeyMatch::Word, KEY_TAB, ViewAction::NextChannel},
     {KeyMatch::Character, '[', ViewAction::PreviousChange},
     {KeyMatch::Character, ']', ViewAction::NextChange},
     {KeyMatch::Letter, 'N', ViewAction::FindNext},
+    {KeyMatch::Letter, 'G', ViewAction::GoTo},
 }};
 
 // The waveform view: opens graphics, runs until Esc, closes graphics.

@@ -6,6 +6,7 @@
 
 #include "platform/graphics/graphics.h"
 #include "views/annotation_band.h"
+#include "views/column_fold.h"
 #include "views/measurement_text.h"
 #include "views/sample_row.h"
 
@@ -35,43 +36,29 @@ int overlayBottomY(const TimingViewState& state) {
 }
 
 // The x of a sample in the window, or nothing when it lies outside.
-std::optional<int> sampleX(const TimingViewState& state, int index) {
-    const Paging paging = timingPagingOf(state, TRACE_COLUMNS);
+std::optional<int> sampleX(const TimingViewState& state, SampleIndex index, SampleIndex sampleCount) {
+    const Paging paging = timingPagingOf(state, TRACE_COLUMNS, sampleCount);
     if (index < state.leftIndex || index > state.leftIndex + paging.positions - 1) return std::nullopt;
-    return TRACE_LEFT_X + columnOfSample(index, state.leftIndex, state.zoom);
+    return static_cast<int>(TRACE_LEFT_X + columnOfSample(index, state.leftIndex, state.zoom));
 }
 
-TimingViewState keptInSamples(TimingViewState state) {
-    keepViewInSamples(state, TRACE_COLUMNS);
+TimingViewState keptInSamples(TimingViewState state, SampleIndex sampleCount) {
+    keepViewInSamples(state, TRACE_COLUMNS, sampleCount);
     return state;
-}
-
-TimingViewState openingLevelState(std::int16_t leftIndex, std::int16_t cursorIndex) {
-    TimingViewState state;
-    state.leftIndex = leftIndex;
-    state.cursorIndex = cursorIndex;
-    return keptInSamples(state);
 }
 
 }  // namespace
 
-std::size_t traceSegments(std::span<const std::uint16_t, RING_SIZE> samples, int leftIndex, int endIndex, int channel,
-                          TraceSegments& segments) {
-    std::vector<ColumnRun> runs;
-    foldTrace(samples, leftIndex, std::min(endIndex, leftIndex + WINDOW_POSITIONS), channel, OPENING_ZOOM, runs);
-    for (std::size_t n = 0; n < runs.size(); ++n)
-        segments[n] = TraceSegment{TRACE_LEFT_X + runs[n].firstColumn, TRACE_LEFT_X + runs[n].lastColumn,
-                                   traceY(channel, runs[n].level == ColumnLevel::High)};
-    return runs.size();
+ShownChannels shownChannels(int channelCount, std::optional<int> selected, int rows) {
+    ShownChannels shown{0, std::min(channelCount, rows)};
+    if (selected && *selected >= shown.count && *selected < channelCount) shown.first = *selected - shown.count + 1;
+    return shown;
 }
 
-void drawTimingWindow(const Capture& capture, std::int16_t leftIndex) {
-    drawTimingWindow(capture, openingLevelState(leftIndex, leftIndex));
-}
-
-void drawTimingWindow(const Capture& capture, const TimingViewState& viewState) {
-    const TimingViewState state = keptInSamples(viewState);
-    const Paging paging = timingPagingOf(state, TRACE_COLUMNS);
+void drawTimingWindow(const Capture& capture, const TimingViewState& viewState, bool annotationsShown) {
+    const SampleIndex count = capture.sampleCount();
+    const TimingViewState state = keptInSamples(viewState, count);
+    const Paging paging = timingPagingOf(state, TRACE_COLUMNS, count);
     setwritemode(COPY_PUT);
     cleardevice();
     setfillstyle(EMPTY_FILL, 0);
@@ -83,16 +70,22 @@ void drawTimingWindow(const Capture& capture, const TimingViewState& viewState) 
     }
 
     // The traces stop before lastIndex and before the window's last position.
-    const int end = std::min(capture.lastIndex - 1, state.leftIndex + paging.positions - 1);
+    const SampleIndex end = std::min(capture.lastIndex - 1, state.leftIndex + paging.positions - 1);
+    std::vector<FoldedColumn> folded;
+    foldColumns(capture.samples(), std::max<SampleIndex>(state.leftIndex, 0), end, state.leftIndex, TRACE_COLUMNS, state.zoom,
+                folded);
     std::vector<ColumnRun> runs;
     runs.reserve(static_cast<std::size_t>(TRACE_COLUMNS));
-    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
+    const ShownChannels shown =
+        shownChannels(capture.channelCount, state.channel, annotationsShown ? TRACE_ROWS_ABOVE_ANNOTATIONS : TRACE_ROWS);
+    for (int row = 0; row < shown.count; ++row) {
+        const int channel = shown.first + row;
         std::array<char, 12> label{};
         std::snprintf(label.data(), label.size(), state.channel == channel ? "%d>" : "%d", channel);
-        outtextxy(LABEL_X, labelY(channel), label.data());
-        foldTrace(capture.samples, state.leftIndex, end, channel, state.zoom, runs);
-        const int high = traceY(channel, true);
-        const int low = traceY(channel, false);
+        outtextxy(LABEL_X, labelY(row), label.data());
+        traceRuns(folded, channel, state.zoom, runs);
+        const int high = traceY(row, true);
+        const int low = traceY(row, false);
         for (const ColumnRun& run : runs) {
             const int x1 = TRACE_LEFT_X + run.firstColumn;
             const int x2 = TRACE_LEFT_X + run.lastColumn;
@@ -104,30 +97,18 @@ void drawTimingWindow(const Capture& capture, const TimingViewState& viewState) 
     }
 }
 
-void drawTimingCursor(const Capture& capture, std::int16_t leftIndex, std::int16_t cursorIndex, bool showReadout) {
-    const TimingViewState state = openingLevelState(leftIndex, cursorIndex);
-    toggleTimingCursor(state);
-    if (!showReadout) return;
-    setwritemode(COPY_PUT);
-    setfillstyle(EMPTY_FILL, 0);
-    std::array<char, SAMPLE_ROW_TEXT_SIZE> row{};
-    const int cursor = state.cursorIndex;
-    writeCentredText(READOUT_Y,
-                     sampleRowText(cursor, capture.samples[static_cast<std::size_t>(cursor)], capture.samplePeriod, row));
-}
-
-void toggleTimingCursor(const TimingViewState& viewState) {
-    const TimingViewState state = keptInSamples(viewState);
-    const std::optional<int> x = sampleX(state, state.cursorIndex);
+void toggleTimingCursor(const TimingViewState& viewState, SampleIndex sampleCount) {
+    const TimingViewState state = keptInSamples(viewState, sampleCount);
+    const std::optional<int> x = sampleX(state, state.cursorIndex, sampleCount);
     if (!x) return;
     setwritemode(XOR_PUT);
     line(*x, CURSOR_TOP_Y, *x, overlayBottomY(state));
 }
 
-void toggleTimingMarker(const TimingViewState& viewState) {
-    const TimingViewState state = keptInSamples(viewState);
+void toggleTimingMarker(const TimingViewState& viewState, SampleIndex sampleCount) {
+    const TimingViewState state = keptInSamples(viewState, sampleCount);
     if (!state.marker) return;
-    const std::optional<int> x = sampleX(state, *state.marker);
+    const std::optional<int> x = sampleX(state, *state.marker, sampleCount);
     if (!x) return;
     // Every other pixel, on the even lines between the traces' odd ones.
     setwritemode(XOR_PUT);
@@ -135,24 +116,24 @@ void toggleTimingMarker(const TimingViewState& viewState) {
 }
 
 void writeTimingRows(const Capture& capture, const TimingViewState& viewState) {
-    const TimingViewState state = keptInSamples(viewState);
+    const TimingViewState state = keptInSamples(viewState, capture.sampleCount());
     setwritemode(COPY_PUT);
     setfillstyle(EMPTY_FILL, 0);
-    const int cursor = state.cursorIndex;
+    const SampleIndex cursor = state.cursorIndex;
     std::array<char, SAMPLE_ROW_TEXT_SIZE> readout{};
-    writeCentredText(READOUT_Y, sampleRowText(cursor, capture.samples[static_cast<std::size_t>(cursor)],
-                                              capture.samplePeriod, readout));
+    writeCentredText(READOUT_Y, sampleRowText(capture, cursor, readout));
     std::array<char, MEASUREMENT_ROW_SIZE> row{};
     if (state.marker) writeRow(MARKER_ROW_Y, markerRowText(capture, *state.marker, cursor, row));
     if (state.channel) writeRow(MEASUREMENT_ROW_Y, measurementRowText(capture, *state.channel, cursor, row));
 }
 
 void drawTimingPicture(const Capture& capture, const TimingViewState& viewState, const Annotations* annotations) {
-    const TimingViewState state = keptInSamples(viewState);
-    drawTimingWindow(capture, state);
-    if (annotations != nullptr) drawAnnotationBand(*annotations, state);
-    toggleTimingMarker(state);
-    toggleTimingCursor(state);
+    const SampleIndex count = capture.sampleCount();
+    const TimingViewState state = keptInSamples(viewState, count);
+    drawTimingWindow(capture, state, annotations != nullptr && !annotations->empty());
+    if (annotations != nullptr) drawAnnotationBand(*annotations, state, count);
+    toggleTimingMarker(state, count);
+    toggleTimingCursor(state, count);
     writeTimingRows(capture, state);
 }
 

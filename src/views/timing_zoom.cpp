@@ -1,64 +1,70 @@
 #include "views/timing_zoom.h"
 
-#include <algorithm>
 #include <array>
-
-#include "platform/graphics/integer_division.h"
+#include <cstdio>
+#include <string>
 
 namespace zap {
 
+namespace {
+
+constexpr SampleIndex floorDivide(SampleIndex a, SampleIndex b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
+
+}  // namespace
+
 const char* zoomLevelText(int level) {
-    static constexpr std::array<const char*, ZOOM_LEVELS> TEXTS{"8:1", "4:1", "2:1", "1:1", "1:2", "1:4", "1:8", "1:16"};
-    return TEXTS[static_cast<std::size_t>(keepZoomInRange(level))];
+    static const std::array<std::string, LAST_ZOOM + 1> texts = [] {
+        std::array<std::string, LAST_ZOOM + 1> made;
+        for (int z = 0; z <= LAST_ZOOM; ++z) {
+            const ZoomScale scale = zoomScale(z);
+            made[static_cast<std::size_t>(z)] =
+                std::to_string(scale.columnsPerSample) + ":" + std::to_string(scale.samplesPerColumn);
+        }
+        return made;
+    }();
+    return texts[static_cast<std::size_t>(keepZoomInRange(level, LAST_ZOOM))].c_str();
 }
 
-int columnOfSample(int index, int leftIndex, int level) {
+SampleIndex columnOfSample(SampleIndex index, SampleIndex leftIndex, int level) {
     const ZoomScale scale = zoomScale(level);
-    const int offset = index - leftIndex;
-    return scale.samplesPerColumn > 1 ? floorDiv(offset, scale.samplesPerColumn) : offset * scale.columnsPerSample;
+    const SampleIndex offset = index - leftIndex;
+    return scale.samplesPerColumn > 1 ? floorDivide(offset, scale.samplesPerColumn) : offset * scale.columnsPerSample;
 }
 
-int firstSampleOfColumn(int column, int leftIndex, int level) {
+SampleIndex firstSampleOfColumn(SampleIndex column, SampleIndex leftIndex, int level) {
     const ZoomScale scale = zoomScale(level);
     return scale.samplesPerColumn > 1 ? leftIndex + column * scale.samplesPerColumn
-                                      : leftIndex + floorDiv(column, scale.columnsPerSample);
+                                      : leftIndex + floorDivide(column, scale.columnsPerSample);
 }
 
-std::size_t foldTrace(std::span<const std::uint16_t, RING_SIZE> samples, int leftIndex, int endIndex, int channel,
-                      int level, std::vector<ColumnRun>& runs) {
+std::size_t traceRuns(const std::vector<FoldedColumn>& columns, int channel, int level, std::vector<ColumnRun>& runs) {
     runs.clear();
-    const int first = std::max(leftIndex, 0);
-    const int end = std::min(endIndex, RING_SIZE);
-    const unsigned mask = 1u << channel;
-    auto bit = [&](int i) { return (samples[static_cast<std::size_t>(i)] & mask) != 0; };
-    auto add = [&](int firstColumn, int lastColumn, ColumnLevel columnLevel) {
-        if (!runs.empty() && runs.back().level == columnLevel && runs.back().lastColumn + 1 == firstColumn)
-            runs.back().lastColumn = lastColumn;
+    const auto mask = static_cast<std::uint16_t>(1u << channel);
+    const bool coarse = zoomScale(level).samplesPerColumn > 1;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const FoldedColumn& column = columns[k];
+        if (!column.hasSamples) continue;
+        const bool both = coarse && ((column.changesInside | column.changeAtStart) & mask) != 0;
+        const ColumnLevel shown = both ? ColumnLevel::Both : (column.levels & mask) != 0 ? ColumnLevel::High : ColumnLevel::Low;
+        const int at = static_cast<int>(k);
+        if (!runs.empty() && runs.back().level == shown && runs.back().lastColumn + 1 == at)
+            runs.back().lastColumn = at;
         else
-            runs.push_back(ColumnRun{firstColumn, lastColumn, columnLevel});
-    };
-    const ZoomScale scale = zoomScale(level);
-    if (scale.samplesPerColumn == 1) {
-        for (int k = first; k < end;) {
-            const bool v = bit(k);
-            int j = k + 1;
-            while (j < end && bit(j) == v) ++j;
-            add((k - leftIndex) * scale.columnsPerSample, (j - leftIndex) * scale.columnsPerSample - 1,
-                v ? ColumnLevel::High : ColumnLevel::Low);
-            k = j;
-        }
-        return runs.size();
-    }
-    for (int k = first; k < end;) {
-        const int column = floorDiv(k - leftIndex, scale.samplesPerColumn);
-        const int columnEnd = std::min(end, leftIndex + (column + 1) * scale.samplesPerColumn);
-        const bool v = bit(k);
-        bool both = k > first && bit(k - 1) != v;
-        for (int j = k + 1; j < columnEnd && !both; ++j) both = bit(j) != v;
-        add(column, column, both ? ColumnLevel::Both : v ? ColumnLevel::High : ColumnLevel::Low);
-        k = columnEnd;
+            runs.push_back(ColumnRun{at, at, shown});
     }
     return runs.size();
+}
+
+std::size_t foldTrace(const SampleStore& samples, SampleIndex leftIndex, SampleIndex endIndex, int channel, int level,
+                      std::vector<ColumnRun>& runs) {
+    // Every column from the window's left up to the one holding endIndex - 1.
+    const SampleIndex lastColumn = endIndex > leftIndex ? columnOfSample(endIndex - 1, leftIndex, level) : -1;
+    const ZoomScale scale = zoomScale(level);
+    const SampleIndex columns = lastColumn + (scale.samplesPerColumn > 1 ? 1 : scale.columnsPerSample);
+    std::vector<FoldedColumn> folded;
+    foldColumns(samples, std::max<SampleIndex>(leftIndex, 0), endIndex, leftIndex, static_cast<int>(std::max<SampleIndex>(columns, 0)),
+                level, folded);
+    return traceRuns(folded, channel, level, runs);
 }
 
 }  // namespace zap

@@ -20,14 +20,21 @@ enum class ViewAction {
     SelectChannel2,
     SelectChannel3,
     SelectChannel4,
+    SelectChannel5,
+    SelectChannel6,
+    SelectChannel7,
+    SelectChannel8,
+    SelectChannel9,
+    NextChannel,
     PreviousChange,
     NextChange,
     FindNext,
+    GoTo,
 };
 
 constexpr std::optional<int> selectedChannelOf(ViewAction action) {
     const int n = static_cast<int>(action) - static_cast<int>(ViewAction::SelectChannel0);
-    if (n < 0 || n > 4) return std::nullopt;
+    if (n < 0 || n > 9) return std::nullopt;
     return n;
 }
 

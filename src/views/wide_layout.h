@@ -28,11 +28,15 @@ struct WideLayout {
     int markerReadoutRow = 0;
     int measurementRow = 0;
 
+    // The channel bands there is room for: every channel's, or as many as
+    // fit at one row each when the channels are more than the rows.
+    int channelRows = CHANNEL_COUNT;
+
     // Cells across the picture area; the last column is left free.
     int traceColumns() const { return columns - labelColumns - 1; }
-    int traceRow(int channel) const { return traceTopRow + channel * traceRows; }
+    int traceRow(int band) const { return traceTopRow + band * traceRows; }
     // The picture area's rows: the tick row and the traces.
-    int areaRows() const { return 1 + CHANNEL_COUNT * traceRows; }
+    int areaRows() const { return 1 + channelRows * traceRows; }
     bool operator==(const WideLayout&) const = default;
 };
 
@@ -46,14 +50,18 @@ inline constexpr int WIDE_NAME_LENGTH = 8;
 inline constexpr int WIDE_ANNOTATION_ROWS = 5;
 
 // The layout for a terminal, with the label column wide enough for the
-// longest name (cut at WIDE_NAME_LENGTH) and room under the traces for
-// annotationRows rows (at most WIDE_ANNOTATION_ROWS); nothing below 80x25.
-std::optional<WideLayout> wideLayoutFor(int columns, int rows, int longestName, int annotationRows = 0);
+// longest name (cut at WIDE_NAME_LENGTH) and the channel number, room
+// under the traces for annotationRows rows (at most WIDE_ANNOTATION_ROWS),
+// and a band for each of channelCount channels, at least two rows tall
+// where they fit, else one row each for as many as fit; nothing below 80x25.
+std::optional<WideLayout> wideLayoutFor(int columns, int rows, int longestName, int annotationRows = 0,
+                                        int channelCount = CHANNEL_COUNT);
 
 // The window's first sample after its width changed to `samples`: the cursor
 // keeps its place in the window (as a fraction of the width) where that fits
-// the array, and is never outside the window.
-int wideWindowLeft(int oldLeft, int oldSamples, int samples, int cursorIndex);
+// the samples, and is never outside the window.
+SampleIndex wideWindowLeft(SampleIndex oldLeft, SampleIndex oldSamples, SampleIndex samples, SampleIndex cursorIndex,
+                           SampleIndex sampleCount = RING_SIZE);
 
 // One tick of the time ruler: where it stands in samples from the window's
 // first sample (a fraction where the time falls between two samples), and
@@ -65,16 +73,19 @@ struct RulerTick {
 };
 
 struct Ruler {
-    long long stepMicroseconds = 0;
+    long long stepNanoseconds = 0;
+    long long stepMicroseconds = 0;  // 0 for a step below 1 us
     bool milliseconds = false;
+    bool nanoseconds = false;
     std::vector<RulerTick> ticks;
 };
 
-// Ticks at round times from the trigger sample (1, 2 or 5 times a power of
-// ten microseconds), labelled in ms when the step is 1 ms or more, else in
-// us, as far apart as their labels need on traceColumns cells showing
-// `samples` samples. The times are those of the listing: the trigger sample
-// is 0 and each sample samplePeriod microseconds on. No ticks without a period.
-Ruler wideRuler(int leftIndex, int samples, int traceColumns, float samplePeriod);
+// Ticks at round times from clock 0 (1, 2 or 5 times a power of ten
+// nanoseconds), labelled in ms when the step is 1 ms or more, in us from
+// 1 us, else in ns, as far apart as their labels need on traceColumns cells
+// showing `samples` samples. The times are those of the listing. No ticks
+// without a time base.
+Ruler wideRuler(SampleIndex leftIndex, SampleIndex samples, int traceColumns, const TimeBase& timeBase,
+                SampleIndex clockOrigin = TRIGGER_INDEX);
 
 }  // namespace zap

@@ -9,6 +9,7 @@
 #include "views/annotation_band.h"
 #include "views/measurement_text.h"
 #include "views/sample_row.h"
+#include "views/column_fold.h"
 #include "views/timing_window.h"
 #include "views/timing_zoom.h"
 
@@ -27,8 +28,11 @@ struct TraceBand {
     int thickness;
 };
 
-TraceBand traceBand(const WideLayout& layout, const WideGrid& grid, int channel) {
-    const int top = (1 + channel * layout.traceRows) * grid.cellHeight;
+// The inks there are for traces; further channels take them again.
+constexpr int CHANNEL_INKS = 5;
+
+TraceBand traceBand(const WideLayout& layout, const WideGrid& grid, int band) {
+    const int top = (1 + band * layout.traceRows) * grid.cellHeight;
     const int height = layout.traceRows * grid.cellHeight;
     const int inset = std::max(1, grid.cellHeight / 4);
     const int thickness = std::max(1, grid.cellHeight / 8);
@@ -39,16 +43,12 @@ TraceBand traceBand(const WideLayout& layout, const WideGrid& grid, int channel)
 // Sixel) shows its samples' levels, and a vertical line where the level
 // changes or where its samples hold both. Dots that look alike are drawn
 // as one run.
-void drawTrace(const Capture& capture, const WideTimingState& state, const TraceBand& band, int channel,
+void drawTrace(const std::vector<FoldedColumn>& folded, const WideTimingState& state, const TraceBand& band, int channel,
                InkPicture& picture) {
     const int width = picture.width();
-    const unsigned mask = 1u << channel;
-    const Ink ink = channelInk(channel);
-    const int first = std::max<int>(capture.firstIndex, 0);
-    const int last = std::min<int>(capture.lastIndex, RING_SIZE - 1);
-    const ZoomScale scale = zoomScale(state.zoom);
+    const auto mask = static_cast<std::uint16_t>(1u << channel);
+    const Ink ink = channelInk(channel % CHANNEL_INKS);
     const int bottom = band.lowY + band.thickness - 1;
-    auto bit = [&](int i) { return (capture.samples[static_cast<std::size_t>(i)] & mask) != 0; };
     auto pixelOf = [&](int dot) { return static_cast<int>(static_cast<long long>(dot) * width / state.columns); };
 
     enum class Look { Nothing, Low, High, Both };
@@ -64,25 +64,14 @@ void drawTrace(const Capture& capture, const WideTimingState& state, const Trace
             case Look::Low: picture.fillRect(x0, band.lowY, x1, bottom, ink); break;
         }
     };
-    std::optional<bool> previous;
     int dot = 0;
-    for (; dot < state.columns; ++dot) {
-        const long long a = state.leftIndex + static_cast<long long>(dot) * scale.samplesPerColumn / scale.columnsPerSample;
-        if (a >= state.leftIndex + state.samples) break;
-        const long long b = a + scale.samplesPerColumn - 1;
-        const int from = static_cast<int>(std::max<long long>(a, first));
-        const int to = static_cast<int>(std::min<long long>(b, last));
+    for (; dot < static_cast<int>(folded.size()); ++dot) {
+        const FoldedColumn& column = folded[static_cast<std::size_t>(dot)];
         Look look = Look::Nothing;
         bool edge = false;
-        if (from <= to) {
-            bool high = false;
-            bool low = false;
-            for (int i = from; i <= to && !(high && low); ++i) (bit(i) ? high : low) = true;
-            look = high && low ? Look::Both : high ? Look::High : Look::Low;
-            edge = look != Look::Both && previous && *previous != high;
-            previous = bit(to);
-        } else {
-            previous.reset();
+        if (column.hasSamples) {
+            look = (column.changesInside & mask) != 0 ? Look::Both : (column.levels & mask) != 0 ? Look::High : Look::Low;
+            edge = look != Look::Both && (column.changeAtStart & mask) != 0;
         }
         if (look != runLook || edge) {
             drawRun(dot);
@@ -98,7 +87,7 @@ void drawRuler(const Capture& capture, const WideTimingState& state, const WideL
                WideScene& scene) {
     InkPicture& picture = scene.picture;
     const int width = picture.width();
-    const Ruler ruler = wideRuler(state.leftIndex, state.samples, layout.traceColumns(), capture.samplePeriod);
+    const Ruler ruler = wideRuler(state.leftIndex, state.samples, layout.traceColumns(), capture.timeBase, capture.clockOrigin);
     int freeColumn = 0;
     for (const RulerTick& tick : ruler.ticks) {
         const ZoomScale scale = zoomScale(state.zoom);
@@ -113,9 +102,10 @@ void drawRuler(const Capture& capture, const WideTimingState& state, const WideL
     }
     // The trigger sample: a mark the height of the tick row, for a capture
     // that has one.
-    if (!capture.noTrigger && TRIGGER_INDEX >= state.leftIndex && TRIGGER_INDEX < state.leftIndex + state.samples) {
-        const int x0 = widePixelOf(state, width, TRIGGER_INDEX);
-        const int x1 = std::max(x0, widePixelOf(state, width, TRIGGER_INDEX + 1) - 1);
+    const std::optional<SampleIndex> trigger = capture.triggerIndex();
+    if (trigger && *trigger >= state.leftIndex && *trigger < state.leftIndex + state.samples) {
+        const int x0 = widePixelOf(state, width, *trigger);
+        const int x1 = std::max(x0, widePixelOf(state, width, *trigger + 1) - 1);
         picture.fillRect(x0, 0, std::min(x1, x0 + std::max(1, grid.cellWidth / 2) - 1), grid.cellHeight - 1, Ink::Trigger);
     }
 }
@@ -163,17 +153,26 @@ void drawAnnotationRows(const Annotations& annotations, const WideTimingState& s
                     annotationRowLabel(annotations.rows[static_cast<std::size_t>(row)].rowId,
                                        static_cast<std::size_t>(layout.labelColumns - 1)));
     const int width = scene.picture.width();
-    const int windowEnd = state.leftIndex + state.samples;
+    const SampleIndex windowEnd = state.leftIndex + state.samples;
     const int lastColumn = layout.labelColumns + layout.traceColumns() - 1;
-    for (const Annotation& a : annotations.annotations) {
-        if (a.row < 0 || a.row >= shown) continue;
-        const std::optional<AnnotationSpan> span = annotationSpanIn(a, state.leftIndex, windowEnd);
-        if (!span) continue;
-        const int x0 = widePixelOf(state, width, span->start);
-        const int x1 = std::clamp(widePixelOf(state, width, span->end) - 1, x0, width - 1);
-        const int first = std::min(layout.labelColumns + x0 / grid.cellWidth, lastColumn);
-        const int last = std::min(layout.labelColumns + x1 / grid.cellWidth, lastColumn);
-        writeAnnotation(scene, layout.annotationTopRow + a.row, first, last, span->openLeft, span->openRight, a.texts);
+    // The first sample of the dot after the one where this cell ends: where
+    // the next annotation that can show starts.
+    const auto sampleAfterCell = [&](int cell) {
+        const long long dot = (static_cast<long long>(cell + 1 - layout.labelColumns) * grid.cellWidth * state.columns + width - 1) / width;
+        return firstSampleOfColumn(dot, state.leftIndex, state.zoom);
+    };
+    for (int row = 0; row < shown; ++row) {
+        annotations.visitRow(row, state.leftIndex, windowEnd, [&](std::size_t k) {
+            const std::optional<AnnotationSpan> span =
+                annotationSpanIn(annotations.startOf(k), annotations.endOf(k), state.leftIndex, windowEnd);
+            const int x0 = widePixelOf(state, width, span->start);
+            const int x1 = std::clamp(widePixelOf(state, width, span->end) - 1, x0, width - 1);
+            const int first = std::min(layout.labelColumns + x0 / grid.cellWidth, lastColumn);
+            const int last = std::min(layout.labelColumns + x1 / grid.cellWidth, lastColumn);
+            writeAnnotation(scene, layout.annotationTopRow + row, first, last, span->openLeft, span->openRight,
+                            annotations.textsOf(k));
+            return std::max(span->end, sampleAfterCell(last));
+        });
     }
 }
 
@@ -184,7 +183,7 @@ WideTimingState wideTimingState(const Capture& capture, const TimingViewState& v
     state.leftIndex = view.leftIndex;
     state.zoom = view.zoom;
     state.columns = std::max(columns, 1);
-    state.samples = windowSamples(state.columns, view.zoom);
+    state.samples = windowSamples(state.columns, view.zoom, capture.sampleCount());
     state.cursorIndex = view.cursorIndex;
     state.markerIndex = view.marker;
     state.selectedChannel = view.channel;
@@ -195,8 +194,8 @@ WideTimingState wideTimingState(const Capture& capture, const TimingViewState& v
     return state;
 }
 
-int widePixelOf(const WideTimingState& state, int width, int index) {
-    const long long dot = columnOfSample(index, state.leftIndex, state.zoom);
+int widePixelOf(const WideTimingState& state, int width, SampleIndex index) {
+    const SampleIndex dot = columnOfSample(index, state.leftIndex, state.zoom);
     return static_cast<int>(dot * width / state.columns);
 }
 
@@ -208,13 +207,22 @@ void paintWideTiming(const Capture& capture, const ChannelNames& names, const Wi
     if (!state.zoomText.empty())
         scene.write(layout.columns - 1 - static_cast<int>(state.zoomText.size()), 0, state.zoomText);
 
-    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
-        std::array<char, 4 + WIDE_NAME_LENGTH> label{};
-        std::snprintf(label.data(), label.size(), "%d %.*s", channel, WIDE_NAME_LENGTH,
-                      names[static_cast<std::size_t>(channel)].c_str());
+    // One fold of the window serves every trace.
+    std::vector<FoldedColumn> folded;
+    const SampleIndex readFirst = std::max<SampleIndex>({state.leftIndex, capture.firstIndex, 0});
+    const SampleIndex readEnd = std::min<SampleIndex>({capture.lastIndex + 1, state.leftIndex + state.samples, capture.sampleCount()});
+    foldColumns(capture.samples(), readFirst, readEnd, state.leftIndex, state.columns, state.zoom, folded);
+    const ShownChannels shown = shownChannels(capture.channelCount, state.selectedChannel, layout.channelRows);
+    const int numberWidth = capture.channelCount > 10 ? 2 : 1;
+    for (int band = 0; band < shown.count; ++band) {
+        const int channel = shown.first + band;
+        std::array<char, 8 + WIDE_NAME_LENGTH> label{};
+        const char* name = static_cast<std::size_t>(channel) < names.size() ? names[static_cast<std::size_t>(channel)].c_str() : "";
+        std::snprintf(label.data(), label.size(), "%*d %.*s", numberWidth, channel, WIDE_NAME_LENGTH, name);
         const bool selected = state.selectedChannel == channel;
-        scene.write(0, layout.traceRow(channel) + (layout.traceRows - 1) / 2, label.data(), channelInk(channel), selected);
-        drawTrace(capture, state, traceBand(layout, grid, channel), channel, scene.picture);
+        scene.write(0, layout.traceRow(band) + (layout.traceRows - 1) / 2, label.data(), channelInk(channel % CHANNEL_INKS),
+                    selected);
+        drawTrace(folded, state, traceBand(layout, grid, band), channel, scene.picture);
     }
     drawRuler(capture, state, layout, grid, scene);
     if (annotations != nullptr) drawAnnotationRows(*annotations, state, layout, grid, scene);
@@ -226,18 +234,18 @@ void paintWideTiming(const Capture& capture, const ChannelNames& names, const Wi
         const int x = widePixelOf(state, width, *state.markerIndex);
         for (int k = 0; k < cursorThickness; ++k) picture.verticalLine(x + k, 0, picture.height() - 1, Ink::Marker, 2);
     }
-    const int cursor = std::clamp(state.cursorIndex, 0, RING_SIZE - 1);
+    const SampleIndex cursor = std::clamp<SampleIndex>(state.cursorIndex, 0, std::max<SampleIndex>(capture.sampleCount() - 1, 0));
     const int cursorX = widePixelOf(state, width, cursor);
     picture.fillRect(cursorX, 0, cursorX + cursorThickness - 1, picture.height() - 1, Ink::Cursor);
 
     std::array<char, SAMPLE_ROW_TEXT_SIZE> row{};
-    const char* readout = sampleRowText(cursor, capture.samples[static_cast<std::size_t>(cursor)], capture.samplePeriod, row);
+    const char* readout = sampleRowText(capture, cursor, row);
     writeCentred(scene, layout.cursorReadoutRow, readout);
     // The rows below line up with the readout, or start further left when they would not fit.
     const int readoutColumn = std::max((layout.columns - static_cast<int>(std::strlen(readout))) / 2, 0);
     // Right of the readout: a late cursor sample's mark, and at the row's end
     // a capture without a trigger says so.
-    if (capture.lateSamples.test(static_cast<std::size_t>(cursor)))
+    if (capture.late.contains(cursor))
         scene.write(readoutColumn + static_cast<int>(std::strlen(readout)), layout.cursorReadoutRow, WIDE_LATE_MARK);
     if (capture.noTrigger)
         scene.write(layout.columns - 1 - static_cast<int>(std::strlen(WIDE_NO_TRIGGER_NOTE)), layout.cursorReadoutRow,

@@ -20,13 +20,13 @@ inline constexpr const char* WIDE_NO_TRIGGER_NOTE = "NO TRIGGER";
 // What the wide picture shows of the timing view: its window, cursor and
 // marker, the selected channel, and the readout rows below the cursor's.
 struct WideTimingState {
-    int leftIndex = 0;
+    SampleIndex leftIndex = 0;
     int zoom = OPENING_ZOOM;
     // The window in braille dot columns, and in samples.
     int columns = 1;
-    int samples = 1;
-    int cursorIndex = 0;
-    std::optional<int> markerIndex;
+    SampleIndex samples = 1;
+    SampleIndex cursorIndex = 0;
+    std::optional<SampleIndex> markerIndex;
     std::optional<int> selectedChannel;
     std::string markerText;
     std::string measurementText;
@@ -39,11 +39,12 @@ WideTimingState wideTimingState(const Capture& capture, const TimingViewState& s
 
 // The picture x where sample index starts (the column holding it when
 // zoomed out), for a picture `width` pixels wide showing the state's window.
-int widePixelOf(const WideTimingState& state, int width, int index);
+int widePixelOf(const WideTimingState& state, int width, SampleIndex index);
 
 // Fills the scene for the grid: the title, labels with names, the ruler and
-// trigger mark, five traces with an edge at every change, cursor and marker,
-// the annotation rows the layout has room for, the readout rows.
+// trigger mark, a trace for each channel there is room for (the selected
+// one among them) with an edge at every change, cursor and marker, the
+// annotation rows the layout has room for, the readout rows.
 void paintWideTiming(const Capture& capture, const ChannelNames& names, const WideTimingState& state,
                      const WideLayout& layout, const WideGrid& grid, WideScene& scene,
                      const Annotations* annotations = nullptr);

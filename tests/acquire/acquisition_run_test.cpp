@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/capture_words.h"
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -36,8 +38,8 @@ protected:
         startPc();
         state().portAddress = LPT1_STATUS_ADDRESS;
         state().timerDivisor = FAST_TIMER_DIVISOR;
-        state().capture.clockSelect = 7;
-        state().capture.clockRate = clockRateForDivisor(FAST_TIMER_DIVISOR);
+        state().settings.clockSelect = 7;
+        state().settings.clockRate = clockRateForDivisor(FAST_TIMER_DIVISOR);
         state().capture.firstIndex = 1;
         state().capture.lastIndex = 8191;
     }
@@ -89,15 +91,15 @@ TEST_F(AcquisitionRunTest, TriggerLandsAt4094WhateverPrecededIt) {
         EXPECT_EQ(s.capture.lastIndex, 8190);
         EXPECT_EQ(samplerState().ringWrapped.load() != 0, c.wrapped);
         EXPECT_EQ(samplerState().capturing.load(), 0);
-        EXPECT_EQ(s.capture.samples[TRIGGER_INDEX], 0x11);
+        EXPECT_EQ(s.capture.sample(TRIGGER_INDEX), 0x11);
         const auto k = static_cast<std::size_t>(c.k);
-        EXPECT_EQ(s.capture.samples[8190], sampleWordFor(script[k + POST_TRIGGER_SAMPLES]));
+        EXPECT_EQ(s.capture.sample(8190), sampleWordFor(script[k + POST_TRIGGER_SAMPLES]));
         // Every valid entry is the script's byte at its distance from the trigger.
         for (int i = s.capture.firstIndex; i <= 8190; ++i) {
             const auto at = static_cast<std::ptrdiff_t>(k) + (i - TRIGGER_INDEX);
-            ASSERT_EQ(s.capture.samples[static_cast<std::size_t>(i)], sampleWordFor(script[static_cast<std::size_t>(at)])) << i;
+            ASSERT_EQ(s.capture.sample(i), sampleWordFor(script[static_cast<std::size_t>(at)])) << i;
         }
-        for (const std::uint16_t word : s.capture.samples) ASSERT_LE(word, 31);
+        for (const std::uint16_t word : testing::wordsOf(s.capture)) ASSERT_LE(word, 31);
         EXPECT_EQ(getVector(TIMER_VECTOR), timerHandlerBefore);
         EXPECT_EQ(currentTimerPeriodNanoseconds(), timerPeriodNanoseconds(0));
         EXPECT_NE(screenText().find("ACQUISITION COMPLETE LOADING DATA"), std::string::npos);
@@ -106,14 +108,14 @@ TEST_F(AcquisitionRunTest, TriggerLandsAt4094WhateverPrecededIt) {
 
 TEST_F(AcquisitionRunTest, HeadingShowsTheTriggerAndTheRateTheTimerRuns) {
     // As a data-file load can leave it: another machine's rate.
-    state().capture.clockRate = 0.5f;
-    state().capture.samplePeriod = 4.0f;
+    state().settings.clockRate = 0.5f;
+    state().capture.timeBase = TimeBase::ofTimerPeriod(4.0f);
     useScriptedPortForCapture(scriptWithTriggerAfter(0));
     run(PATTERN, DONT_CARE, 7);
-    EXPECT_FLOAT_EQ(state().capture.clockRate, clockRateForDivisor(FAST_TIMER_DIVISOR));
-    EXPECT_FLOAT_EQ(state().capture.samplePeriod, static_cast<float>(1.0 / state().capture.clockRate) * 2.0f);
+    EXPECT_FLOAT_EQ(state().settings.clockRate, clockRateForDivisor(FAST_TIMER_DIVISOR));
+    EXPECT_FLOAT_EQ(state().capture.timeBase.timerPeriod(), static_cast<float>(1.0 / state().settings.clockRate) * 2.0f);
     std::array<char, CLOCK_TEXT_SIZE> clock{};
-    const std::string heading = "ACQUIRING DATA with TRIGGER - 000X XXX1  and CLOCK - " + std::string(clockText(7, state().capture.clockRate, clock));
+    const std::string heading = "ACQUIRING DATA with TRIGGER - 000X XXX1  and CLOCK - " + std::string(clockText(7, state().settings.clockRate, clock));
     EXPECT_EQ(textScreen().rowText(2), heading.substr(0, 80));
 }
 
@@ -130,7 +132,7 @@ TEST_F(AcquisitionRunTest, KeyAlreadyWaitingEndsTheWaitAndIsConsumed) {
     EXPECT_GT(s.capture.firstIndex, 4094);
     EXPECT_EQ(samplerState().capturing.load(), 1) << "a key leaves capturing as it was";
     EXPECT_EQ(samplerState().triggered.load(), 0);
-    for (const std::uint16_t word : s.capture.samples) ASSERT_LE(word, 31);
+    for (const std::uint16_t word : testing::wordsOf(s.capture)) ASSERT_LE(word, 31);
 }
 
 TEST_F(AcquisitionRunTest, ClockCodeOutsideThreeToSevenUsesTheDivisorItself) {
@@ -145,20 +147,20 @@ TEST_F(AcquisitionRunTest, ClockCodeOutsideThreeToSevenUsesTheDivisorItself) {
 
 TEST_F(AcquisitionRunTest, CountThatDoesNotFitSixteenBitsIsRefusedAndChangesNothing) {
     state().timerDivisor = 4097;
-    state().capture.clockRate = 0.25f;
-    state().capture.samplePeriod = 8.0f;
-    const auto samplesBefore = state().capture.samples;
+    state().settings.clockRate = 0.25f;
+    state().capture.timeBase = TimeBase::ofTimerPeriod(8.0f);
+    const auto samplesBefore = testing::wordsOf(state().capture);
     const InterruptHandler timerHandler = getVector(TIMER_VECTOR);
     console.key(keyWordForChar(' '));
     run(PATTERN, DONT_CARE, 3);
     EXPECT_NE(screenText().find("TIMER COUNT 65552 TOO LARGE FOR THIS CLOCK - PRESS ANY KEY"), std::string::npos);
     EXPECT_EQ(screenText().find("ACQUIRING"), std::string::npos);
     EXPECT_EQ(console.keysLeft(), 0u);
-    EXPECT_EQ(state().capture.samples, samplesBefore);
+    EXPECT_EQ(testing::wordsOf(state().capture), samplesBefore);
     EXPECT_EQ(state().capture.firstIndex, 1);
     EXPECT_EQ(state().capture.lastIndex, 8191);
-    EXPECT_FLOAT_EQ(state().capture.clockRate, 0.25f);
-    EXPECT_FLOAT_EQ(state().capture.samplePeriod, 8.0f);
+    EXPECT_FLOAT_EQ(state().settings.clockRate, 0.25f);
+    EXPECT_FLOAT_EQ(state().capture.timeBase.timerPeriod(), 8.0f);
     EXPECT_EQ(getVector(TIMER_VECTOR), timerHandler);
 }
 
@@ -228,20 +230,20 @@ TEST_F(AcquisitionRunTest, LateCountHoldsOnlyTheKeptSamples) {
         overrideStatusSource(std::make_unique<StallingSource>(scriptWithTriggerAfter(c.triggerAfter), c.stallAt));
         run(PATTERN, DONT_CARE, 7);
         const Capture& capture = state().capture;
-        EXPECT_EQ(capture.lateSampleCount, capture.lateSamples.count());
-        for (int i = 0; i < capture.firstIndex; ++i) ASSERT_FALSE(capture.lateSamples.test(static_cast<std::size_t>(i)));
-        ASSERT_FALSE(capture.lateSamples.test(8191));
+        EXPECT_EQ(capture.late.count, capture.late.marks.size());
+        for (int i = 0; i < capture.firstIndex; ++i) ASSERT_FALSE(capture.late.contains(static_cast<std::size_t>(i)));
+        ASSERT_FALSE(capture.late.contains(8191));
         if (c.stallKept) {
             // The marks stand on the samples stored right after the stall.
             int marked = 0;
-            for (int i = TRIGGER_INDEX + 200; i < TRIGGER_INDEX + 400; ++i) marked += capture.lateSamples.test(static_cast<std::size_t>(i)) ? 1 : 0;
+            for (int i = TRIGGER_INDEX + 200; i < TRIGGER_INDEX + 400; ++i) marked += capture.late.contains(static_cast<std::size_t>(i)) ? 1 : 0;
             EXPECT_GE(marked, 10);
-            if (capture.lateSampleCount != 0) {
-                EXPECT_NE(screenText().find(std::to_string(capture.lateSampleCount) + " SAMPLES LATE - TIMES MAY BE OFF"),
+            if (capture.late.count != 0) {
+                EXPECT_NE(screenText().find(std::to_string(capture.late.count) + " SAMPLES LATE - TIMES MAY BE OFF"),
                           std::string::npos);
             }
         } else {
-            EXPECT_GE(lateTimerDeliveries(), capture.lateSampleCount + 10u);
+            EXPECT_GE(lateTimerDeliveries(), capture.late.count + 10u);
         }
     }
 }
@@ -269,9 +271,10 @@ TEST_F(AcquisitionRunTest, SimulatorCaptureAtTheDefaultClockHoldsTheSerialMessag
         setSimulatorStartForTests(monotonicNanoseconds() - 250'000'000);
         run(0x00FF, 0x00FF, 7);
         AnalyzerState& s = state();
-        if (s.capture.lateSampleCount != 0) continue;
+        if (s.capture.late.count != 0) continue;
         ASSERT_EQ(s.capture.firstIndex, 4094);
-        const std::span<const std::uint16_t> window(s.capture.samples.data() + TRIGGER_INDEX, 8190 - TRIGGER_INDEX + 1);
+        const std::vector<std::uint16_t> words = testing::wordsOf(s.capture);
+        const std::span<const std::uint16_t> window(words.data() + TRIGGER_INDEX, 8190 - TRIGGER_INDEX + 1);
         const double samplesPerBit = TIMER_INPUT_HZ / 200 / SIMULATOR_BAUD;
         const std::string serial = testing::decodeSerial(channel(window, 3), samplesPerBit);
         EXPECT_NE(serial.find("HELLO ZAP\r\n"), std::string::npos) << serial;

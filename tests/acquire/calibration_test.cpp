@@ -124,7 +124,7 @@ TEST_F(CalibrationTest, PortChoiceMeasurementAndConfigurationReadBackByStartUp) 
         EXPECT_GE(s.timerDivisor, lastCalibrationReport().arithmeticCount);
         EXPECT_EQ(s.portAddress.load(), c.port);
         EXPECT_GE(s.timerDivisor, CALIBRATION_MARGIN);
-        EXPECT_FLOAT_EQ(s.capture.clockRate, clockRateForDivisor(s.timerDivisor));
+        EXPECT_FLOAT_EQ(s.settings.clockRate, clockRateForDivisor(s.timerDivisor));
         EXPECT_EQ(getVector(CALIBRATION_VECTOR), &sentinelHandler);
         // Every invocation took the store-and-wrap path.
         EXPECT_EQ(samplerState().ringIndex.load(), 0);

@@ -59,7 +59,7 @@ protected:
 
 // Where the rx-data annotation of the first frame starts.
 int firstDataStart(AnalyzerDecoding& decoding, const Capture& capture) {
-    for (const Annotation& a : decoding.annotations(capture).annotations)
+    for (const Annotation& a : decoding.annotations(capture))
         if (a.className == "rx-data") return a.startIndex;
     return -1;
 }
@@ -123,7 +123,7 @@ TEST_F(AnalyzerDecodingTest, NothingFoundIsSaidAndTheSettingHeldForTheNextCaptur
     testing::putSerial(next, "Z", 3, 2000);
     decoding.refresh(next);
     bool sawZ = false;
-    for (const Annotation& a : decoding.annotations(next).annotations) sawZ = sawZ || a.texts.front() == "5A";
+    for (const Annotation& a : decoding.annotations(next)) sawZ = sawZ || a.texts.front() == "5A";
     EXPECT_TRUE(sawZ);
     // One that gives nothing says so and waits for a key.
     console.key(keyWordForChar(' '));
@@ -138,7 +138,7 @@ TEST_F(AnalyzerDecodingTest, ASearchesTheAnnotationsFromTheListing) {
     listing();
     // The match lands on the 13th row of the page.
     int second = -1;
-    for (const Annotation& a : decoding.annotations(capture).annotations)
+    for (const Annotation& a : decoding.annotations(capture))
         if (a.texts.front() == "49") second = a.startIndex;
     ASSERT_GT(second, 0);
     EXPECT_EQ(std::stoi(row(LISTING_CENTRE_ROW + 2).substr(0, 5)) + TRIGGER_INDEX, second) << screenText();
@@ -193,7 +193,7 @@ TEST_F(AnnotatedTimingTest, GreaterAndLessStepTheCursorThroughTheTopRow) {
     // The cursor opens on the trigger sample; > goes to the next start of
     // the top row after it.
     std::vector<int> after;
-    for (const Annotation& a : decoding.annotations(capture).annotations)
+    for (const Annotation& a : decoding.annotations(capture))
         if (a.row == 0 && a.startIndex > TRIGGER_INDEX) after.push_back(a.startIndex);
     ASSERT_GE(after.size(), 3u);
     EXPECT_EQ(cursorIndex(), after[1]);

@@ -88,16 +88,16 @@ TEST_F(CaptureCommandTest, CaptureWritesTheDataFileAndExportsWithTheTriggerItRan
         useScriptedPortForCapture(script);
         ASSERT_EQ(run({"--trigger", c.trigger, "-o", "cap.dat", "--csv", "cap.csv", "--clock", "2"}), CAPTURE_EXIT_OK)
             << errors;
-        Capture loaded;
+        DataFileContents loaded;
         ASSERT_EQ(readDataFile("cap.dat", loaded).status, DataFileReadStatus::Loaded);
-        EXPECT_EQ(loaded.firstIndex, TRIGGER_INDEX - c.triggerAt);
-        EXPECT_EQ(loaded.samples[TRIGGER_INDEX] & 0x10, 0x10);
-        EXPECT_EQ(loaded.samples[TRIGGER_INDEX - 1] & 0x10, 0);
-        EXPECT_EQ(loaded.clockSelect, 6);
-        EXPECT_FALSE(loaded.noTrigger);
+        EXPECT_EQ(loaded.capture.firstIndex, TRIGGER_INDEX - c.triggerAt);
+        EXPECT_EQ(loaded.capture.sample(TRIGGER_INDEX) & 0x10, 0x10);
+        EXPECT_EQ(loaded.capture.sample(TRIGGER_INDEX - 1) & 0x10, 0);
+        EXPECT_EQ(loaded.settings.clockSelect, 6);
+        EXPECT_FALSE(loaded.capture.noTrigger);
         std::array<char, TRIGGER_TEXT_SIZE> text{};
-        EXPECT_STREQ(triggerText(loaded.triggerPattern, loaded.triggerDontCare, loaded.triggerRising,
-                                 loaded.triggerFalling, text),
+        EXPECT_STREQ(triggerText(loaded.settings.triggerPattern, loaded.settings.triggerDontCare, loaded.settings.triggerRising,
+                                 loaded.settings.triggerFalling, text),
                      c.trigger);
         EXPECT_GT(std::filesystem::file_size("cap.csv"), 8190u * 10);
         EXPECT_NE(errors.find("input: scripted port, trigger "), std::string::npos) << errors;

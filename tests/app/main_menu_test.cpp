@@ -28,21 +28,21 @@ protected:
 TEST_F(MainMenuTest, StartUpValuesAndTestPattern) {
     startWithoutConfiguration();
     const AnalyzerState& s = state();
-    EXPECT_EQ(s.capture.samples[0], 0);
-    EXPECT_EQ(s.capture.samples[1], 0);
-    EXPECT_EQ(s.capture.samples[2], 1);
-    EXPECT_EQ(s.capture.samples[3], 1);
-    EXPECT_EQ(s.capture.samples[63], 31);
-    EXPECT_EQ(s.capture.samples[64], 0);
-    EXPECT_EQ(s.capture.samples[8191], 31);
-    for (int i = 0; i < RING_SIZE; ++i) ASSERT_EQ(s.capture.samples[static_cast<std::size_t>(i)], (i / 2) & 0x1F) << i;
+    EXPECT_EQ(s.capture.sample(0), 0);
+    EXPECT_EQ(s.capture.sample(1), 0);
+    EXPECT_EQ(s.capture.sample(2), 1);
+    EXPECT_EQ(s.capture.sample(3), 1);
+    EXPECT_EQ(s.capture.sample(63), 31);
+    EXPECT_EQ(s.capture.sample(64), 0);
+    EXPECT_EQ(s.capture.sample(8191), 31);
+    for (int i = 0; i < RING_SIZE; ++i) ASSERT_EQ(s.capture.sample(i), (i / 2) & 0x1F) << i;
     EXPECT_EQ(s.capture.firstIndex, 1);
     EXPECT_EQ(s.capture.lastIndex, 8191);
-    EXPECT_EQ(s.capture.triggerPattern, 0x00FF);
-    EXPECT_EQ(s.capture.triggerDontCare, 0x00FF);
-    EXPECT_EQ(s.capture.clockSelect, 7);
-    EXPECT_EQ(s.capture.triggerHoldClocks, 1);
-    EXPECT_NEAR(s.capture.samplePeriod, 167.71489f, 0.0001);
+    EXPECT_EQ(s.settings.triggerPattern, 0x00FF);
+    EXPECT_EQ(s.settings.triggerDontCare, 0x00FF);
+    EXPECT_EQ(s.settings.clockSelect, 7);
+    EXPECT_EQ(s.settings.triggerHoldClocks, 1);
+    EXPECT_NEAR(s.capture.timeBase.timerPeriod(), 167.71489f, 0.0001);
     EXPECT_EQ(samplerState().capturing, 0);
 }
 
@@ -97,8 +97,8 @@ TEST_F(MainMenuTest, WholeKeyWordsChooseTheScreens) {
     const MenuActions actions{editTriggerProbe, selectClockProbe, acquireProbe, listingProbe,
                               timingProbe,      fileProbe,        calibrateProbe};
     ran.clear();
-    state().capture.triggerPattern = 0x12;
-    state().capture.triggerDontCare = 0x34;
+    state().settings.triggerPattern = 0x12;
+    state().settings.triggerDontCare = 0x34;
     console.keys({KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8,
                   // modified function keys, characters and arrows only redraw
                   functionKey(1, true), functionKey(4, false, true), functionKey(7, false, false, true), 0x3B31,

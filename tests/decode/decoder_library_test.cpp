@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,15 @@ using testing::SERIAL_SAMPLES_PER_BIT;
 
 std::vector<std::string> textsOfClass(const Annotations& annotations, const std::string& className) {
     std::vector<std::string> texts;
-    for (const Annotation& a : annotations.annotations)
+    for (const Annotation& a : annotations)
         if (a.className == className) texts.push_back(a.texts.front());
     return texts;
 }
 
-const Annotation* firstOfClass(const Annotations& annotations, const std::string& className) {
-    for (const Annotation& a : annotations.annotations)
-        if (a.className == className) return &a;
-    return nullptr;
+std::optional<Annotation> firstOfClass(const Annotations& annotations, const std::string& className) {
+    for (const Annotation& a : annotations)
+        if (a.className == className) return a;
+    return std::nullopt;
 }
 
 const std::string UART_AT_FIXTURE = "uart:rx=3:baudrate=" + std::to_string(SERIAL_BAUD);
@@ -64,15 +65,15 @@ TEST(DecoderLibrary, DecodesASerialByteAtItsSamples) {
     const DecodeResult result = decodeCapture(capture, UART_AT_FIXTURE);
     ASSERT_EQ(result.status, DecodeStatus::Decoded) << result.message;
     EXPECT_EQ(textsOfClass(result.annotations, "rx-data"), std::vector<std::string>{"5A"});
-    const Annotation* data = firstOfClass(result.annotations, "rx-data");
-    ASSERT_NE(data, nullptr);
+    const std::optional<Annotation> data = firstOfClass(result.annotations, "rx-data");
+    ASSERT_TRUE(data.has_value());
     EXPECT_EQ(data->decoderId, "uart");
     // The data bits run from the end of the start bit for eight bit times;
     // the decoder marks them from half a bit before its sample points.
     EXPECT_NEAR(data->startIndex, start + SERIAL_SAMPLES_PER_BIT, 2);
     EXPECT_NEAR(data->endIndex, start + 9 * SERIAL_SAMPLES_PER_BIT, 2);
-    const Annotation* startBit = firstOfClass(result.annotations, "rx-start");
-    ASSERT_NE(startBit, nullptr);
+    const std::optional<Annotation> startBit = firstOfClass(result.annotations, "rx-start");
+    ASSERT_TRUE(startBit.has_value());
     EXPECT_EQ(startBit->texts, (std::vector<std::string>{"Start bit", "Start", "S"}));
     EXPECT_EQ(textsOfClass(result.annotations, "rx-data-bits"),
               (std::vector<std::string>{"0", "1", "0", "1", "1", "0", "1", "0"}));
@@ -81,7 +82,7 @@ TEST(DecoderLibrary, DecodesASerialByteAtItsSamples) {
     EXPECT_EQ(result.annotations.rows[0], (AnnotationRow{"uart", "rx-data-bits"}));
     EXPECT_EQ(result.annotations.rows[1], (AnnotationRow{"uart", "rx-data"}));
     EXPECT_EQ(data->row, 1);
-    EXPECT_TRUE(std::is_sorted(result.annotations.annotations.begin(), result.annotations.annotations.end(),
+    EXPECT_TRUE(std::is_sorted(result.annotations.begin(), result.annotations.end(),
                                [](const Annotation& a, const Annotation& b) { return a.startIndex < b.startIndex; }));
 }
 
@@ -141,7 +142,7 @@ TEST(DecoderLibrary, FailuresAndEmptyResultsSayOneLine) {
 
 TEST(DecoderLibrary, RefusesCapturesWithNothingToDecode) {
     Capture capture = idleCapture();
-    capture.samplePeriod = 0.0f;
+    capture.timeBase = TimeBase::ofTimerPeriod(0.0f);
     EXPECT_NE(decodeCapture(capture, UART_AT_FIXTURE).message.find("no sample period"), std::string::npos);
     capture = idleCapture();
     capture.firstIndex = 10;

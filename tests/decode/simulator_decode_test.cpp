@@ -13,7 +13,7 @@ namespace {
 
 std::string dataTexts(const Annotations& annotations, const std::string& className) {
     std::string texts;
-    for (const Annotation& a : annotations.annotations)
+    for (const Annotation& a : annotations)
         if (a.className == className) texts += a.texts.front() + " ";
     return texts;
 }

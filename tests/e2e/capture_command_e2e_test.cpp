@@ -66,7 +66,7 @@ Finished runCapture(const std::filesystem::path& dir, const std::vector<std::str
 std::vector<bool> channel(const Capture& capture, int k) {
     std::vector<bool> line;
     for (int i = capture.firstIndex; i <= capture.lastIndex; ++i)
-        line.push_back(((capture.samples[static_cast<std::size_t>(i)] >> k) & 1) != 0);
+        line.push_back(((capture.sample(i) >> k) & 1) != 0);
     return line;
 }
 
@@ -83,13 +83,14 @@ TEST_F(CaptureCommandE2ETest, SpiFrameCapturedAndDecoded) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         const Finished run = runCapture(dir.path(), {"--input", "simulator", "--trigger", "XXXX X0XX", "-o", "spi.dat"});
         ASSERT_EQ(run.exitCode, 0) << run.errors;
-        Capture capture;
-        ASSERT_EQ(readDataFile((dir.path() / "spi.dat").string(), capture).status, DataFileReadStatus::Loaded);
-        EXPECT_EQ(capture.samples[TRIGGER_INDEX] & 0x04, 0) << "chip select low at the trigger";
+        DataFileContents contents;
+        ASSERT_EQ(readDataFile((dir.path() / "spi.dat").string(), contents).status, DataFileReadStatus::Loaded);
+        const Capture& capture = contents.capture;
+        EXPECT_EQ(capture.sample(TRIGGER_INDEX) & 0x04, 0) << "chip select low at the trigger";
         EXPECT_FALSE(capture.noTrigger);
         const bool decoded = decodeSpi(channel(capture, 0), channel(capture, 1), channel(capture, 2)).find("\x5A\xC3") !=
                              std::string::npos;
-        if (capture.lateSampleCount != 0) {
+        if (capture.late.count != 0) {
             EXPECT_NE(run.errors.find("samples late - times may be off"), std::string::npos) << run.errors;
             if (!decoded) continue;
         }
@@ -102,11 +103,12 @@ TEST_F(CaptureCommandE2ETest, SpiFrameCapturedAndDecoded) {
 TEST_F(CaptureCommandE2ETest, RisingEdgeOfTheFrameLine) {
     const Finished run = runCapture(dir.path(), {"--input", "simulator", "--trigger", "XXXR XXXX", "-o", "frame.dat"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    Capture capture;
-    ASSERT_EQ(readDataFile((dir.path() / "frame.dat").string(), capture).status, DataFileReadStatus::Loaded);
-    EXPECT_EQ(capture.samples[TRIGGER_INDEX] & 0x10, 0x10);
-    EXPECT_EQ(capture.samples[TRIGGER_INDEX - 1] & 0x10, 0);
-    EXPECT_EQ(capture.triggerRising, 0x10);
+    DataFileContents contents;
+    ASSERT_EQ(readDataFile((dir.path() / "frame.dat").string(), contents).status, DataFileReadStatus::Loaded);
+    const Capture& capture = contents.capture;
+    EXPECT_EQ(capture.sample(TRIGGER_INDEX) & 0x10, 0x10);
+    EXPECT_EQ(capture.sample(TRIGGER_INDEX - 1) & 0x10, 0);
+    EXPECT_EQ(contents.settings.triggerRising, 0x10);
 }
 
 TEST_F(CaptureCommandE2ETest, NoCaptureEndsWithThreeAndNothingWritten) {

@@ -23,7 +23,7 @@ std::string spiDataFile() {
     Capture capture = idleCapture();
     putSpi(capture, {0x5A, 0xC3}, TRIGGER_INDEX);
     std::array<std::uint8_t, DATA_FILE_SIZE> image{};
-    encodeDataFile(capture, image);
+    encodeDataFile(startUpSettings(), capture, image);
     return std::string(reinterpret_cast<const char*>(image.data()), image.size());
 }
 

@@ -44,7 +44,9 @@ class AnnotationsExportTest : public ::testing::Test {
 protected:
     testing::TempDir dir;
 
-    AnnotationsExportTest() { writeDataFile((dir.path() / "SIM.DAT").string(), simulatorLikeCapture()); }
+    AnnotationsExportTest() {
+        writeDataFile((dir.path() / "SIM.DAT").string(), testing::startUpSettings(), simulatorLikeCapture());
+    }
 
     RunResult run(const std::string& command) {
         const int raw = std::system((command + " >stdout.txt 2>stderr.txt").c_str());
@@ -97,7 +99,7 @@ TEST_F(AnnotationsExportTest, WritesOneLineAnAnnotationToStandardOutputOrAFile) 
     const Line& first = lines.front();
     EXPECT_EQ(first.decoder, "spi");
     // Times from the trigger, as the listing shows them.
-    const double period = static_cast<double>(testing::idleCapture().samplePeriod);
+    const double period = static_cast<double>(testing::idleCapture().timeBase.timerPeriod());
     for (const Line& line : lines) {
         EXPECT_NEAR(line.startMs, (line.start - TRIGGER_INDEX) * period / 1000.0, 0.0006) << line.text;
         EXPECT_NEAR(line.endMs, (line.end - TRIGGER_INDEX) * period / 1000.0, 0.0006) << line.text;
@@ -141,7 +143,7 @@ TEST_F(AnnotationsExportTest, ThePictureShowsTheAnnotationRowsUnderTheTraces) {
             for (int x = 0; x < 640; ++x) n += graphicsPixel(x, y) ? 1 : 0;
         return n;
     };
-    const Capture capture = withSamplePeriod(simulatorLikeCapture());
+    const Capture capture = simulatorLikeCapture();
     std::string png, error;
     WriterOptions options;
     ASSERT_TRUE(makePngExport(options)->write(capture, png, error)) << error;
@@ -166,7 +168,7 @@ TEST_F(AnnotationsExportTest, GivesTheSameAnnotationsAsSigrokCliOnTheExportedVcd
     if (std::system("command -v sigrok-cli >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "sigrok-cli is not installed: nothing to compare with";
     ASSERT_EQ(exportTool("--vcd sim.vcd").status, 0);
-    const double period = static_cast<double>(testing::idleCapture().samplePeriod);
+    const double period = static_cast<double>(testing::idleCapture().timeBase.timerPeriod());
     struct Case {
         std::string ours;
         std::string theirs;

@@ -60,11 +60,11 @@ protected:
 };
 
 std::string rendered(const ExportWriter& writer) {
-    Capture contents;
+    DataFileContents contents;
     const std::string bytes = testing::DataFileFixture().bytes;
     decodeDataFile({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, contents);
     std::string out, error;
-    writer.write(withSamplePeriod(contents), out, error);
+    writer.write(contents.capture, out, error);
     return out;
 }
 
@@ -214,10 +214,10 @@ TEST_F(ExportToolTest, PngIsTheTimingViewsPicture) {
 }
 
 TEST_F(ExportToolTest, PngAtAZoomLevelWithAMarkerIsWhatTheViewDraws) {
-    Capture capture;
+    DataFileContents contents;
     const std::string bytes = testing::DataFileFixture().bytes;
-    decodeDataFile({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, capture);
-    capture = withSamplePeriod(capture);
+    decodeDataFile({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, contents);
+    const Capture& capture = contents.capture;
     const struct {
         const char* options;
         int zoom;

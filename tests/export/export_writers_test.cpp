@@ -3,6 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include <array>
+
+#include "acquire/status_lines.h"
 #include "model/analyzer_state.h"
 #include "export/csv_writer.h"
 #include "export/vcd_writer.h"
@@ -14,15 +17,14 @@ namespace {
 
 // Six samples around the trigger at the default rate, clock code 7.
 Capture tinyCapture() {
-    Capture c;
-    c.clockRate = clockRateForDivisor(200);
-    c.clockSelect = 7;
+    std::array<std::uint16_t, RING_SIZE> samples{};
+    samples.fill(0x1F);  // outside the valid range: never exported
+    const std::uint16_t words[] = {0x0000, 0x0001, 0x0001, 0x0013, 0xFF13, 0x0002};
+    for (std::size_t k = 0; k < 6; ++k) samples[4092 + k] = words[k];
+    Capture c = statusLinesCapture(samples, clockRateForDivisor(200), 7);
     c.firstIndex = 4092;
     c.lastIndex = 4097;
-    c.samples.fill(0x1F);  // outside the valid range: never exported
-    const std::uint16_t words[] = {0x0000, 0x0001, 0x0001, 0x0013, 0xFF13, 0x0002};
-    for (int k = 0; k < 6; ++k) c.samples[static_cast<std::size_t>(4092 + k)] = words[k];
-    return withSamplePeriod(c);
+    return c;
 }
 
 std::string render(const ExportWriter& writer, const Capture& capture) {
@@ -93,13 +95,12 @@ TEST(VcdWriter, WholeCaptureEndsOnePeriodAfterTheLastSample) {
     capture.firstIndex = 0;
     capture.lastIndex = 8191;
     for (int code = 3; code <= 7; ++code) {
-        capture.clockSelect = static_cast<std::int16_t>(code);
-        capture.samplePeriod = samplePeriodFor(capture.clockRate, code);
+        capture.timeBase = TimeBase::ofTimer(clockRateForDivisor(200), code);
         const std::string out = render(VcdWriter(), capture);
         const std::string last = out.substr(out.rfind('#'));
         // Appended rather than "#" + ...: g++ 12 warns wrongly (-Wrestrict) inside libstdc++ on that.
         std::string end = "#";
-        end += std::to_string(std::llround(8192.0 * capture.samplePeriod)) + "\n";
+        end += std::to_string(std::llround(8192.0 * capture.timeBase.timerPeriod())) + "\n";
         EXPECT_EQ(last, end) << code;
     }
 }
@@ -112,8 +113,7 @@ TEST(VcdWriter, TimescaleKeepsTenUnitsAPeriod) {
     for (const auto& c : cases) EXPECT_EQ(vcdUnitsPerMicrosecond(c.period), c.units) << c.period;
 
     Capture fast = tinyCapture();
-    fast.clockRate = clockRateForDivisor(1);
-    fast.samplePeriod = samplePeriodFor(fast.clockRate, 7);  // 0.8386 us
+    fast.timeBase = TimeBase::ofTimer(clockRateForDivisor(1), 7);  // 0.8386 us
     const std::string out = render(VcdWriter(), fast);
     EXPECT_NE(out.find("$timescale 10 ns $end\n"), std::string::npos);
     EXPECT_NE(out.find("#84\n1a\n"), std::string::npos) << out;
@@ -121,7 +121,7 @@ TEST(VcdWriter, TimescaleKeepsTenUnitsAPeriod) {
 
 TEST(VcdWriter, RefusesACaptureWithoutAPeriod) {
     Capture capture = tinyCapture();
-    capture.samplePeriod = 0.0f;
+    capture.timeBase = TimeBase::ofTimerPeriod(0.0f);
     std::string out, error;
     EXPECT_FALSE(VcdWriter().write(capture, out, error));
     EXPECT_NE(error, "");
@@ -150,10 +150,10 @@ class ExportPeriodTest : public testing::FreshStateTest {};
 TEST_F(ExportPeriodTest, SamePeriodAsTheListing) {
     for (const std::uint16_t count : std::initializer_list<std::uint16_t>{1, 12, 200, 1000, 65535}) {
         for (int code = 3; code <= 7; ++code) {
-            state().capture.clockRate = clockRateForDivisor(count);
-            state().capture.clockSelect = static_cast<std::int16_t>(code);
-            updateSamplePeriod(state().capture);
-            EXPECT_EQ(samplePeriodFor(state().capture.clockRate, code), state().capture.samplePeriod) << count << " " << code;
+            state().settings.clockRate = clockRateForDivisor(count);
+            state().settings.clockSelect = static_cast<std::int16_t>(code);
+            updateSamplePeriod(state().settings, state().capture);
+            EXPECT_EQ(samplePeriodFor(state().settings.clockRate, code), state().capture.timeBase.timerPeriod()) << count << " " << code;
         }
     }
 }

@@ -58,7 +58,7 @@ protected:
     void saveAndExport() {
         ASSERT_EQ(state().capture.lastIndex, 8190);
         console.key(KEY_F1).type("SIM.DAT\r");
-        fileMenu(analyzerState().capture);
+        fileMenu(analyzerState().settings, analyzerState().capture);
         ASSERT_TRUE(dir.exists("SIM.DAT"));
         int status = -1;
         standardOutputOf(EXPORT_TOOL + " SIM.DAT --vcd sim.vcd", status);

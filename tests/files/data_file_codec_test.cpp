@@ -20,18 +20,19 @@ std::span<const std::uint8_t> bytesOf(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-Capture fixtureContents() {
-    Capture c;
-    c.clockRate = clockRateForDivisor(200);
-    c.clockSelect = 5;
-    c.triggerPattern = 0x00A5;
-    c.triggerDontCare = 0x000F;
-    c.triggerHoldClocks = 1;
-    c.firstIndex = 17;
-    c.lastIndex = 8190;
-    for (std::size_t i = 0; i < c.samples.size(); ++i) c.samples[i] = testing::fixtureSample(i);
+DataFileContents fixtureContents() {
+    DataFileContents c;
+    c.settings.clockRate = clockRateForDivisor(200);
+    c.settings.clockSelect = 5;
+    c.settings.triggerPattern = 0x00A5;
+    c.settings.triggerDontCare = 0x000F;
+    c.settings.triggerHoldClocks = 1;
+    std::array<std::uint16_t, RING_SIZE> words{};
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = testing::fixtureSample(i);
     // A decode derives the period, so the fixture carries it too.
-    updateSamplePeriod(c);
+    c.capture = timerCapture(words, c.settings.clockRate, c.settings.clockSelect);
+    c.capture.firstIndex = 17;
+    c.capture.lastIndex = 8190;
     return c;
 }
 
@@ -45,31 +46,31 @@ TEST(DataFileCodec, EncodesTheLayoutByteForByte) {
 }
 
 TEST(DataFileCodec, DecodesTheFixtureAndIgnoresReservedBytes) {
-    Capture decoded;
+    DataFileContents decoded;
     ASSERT_EQ(decodeDataFile(bytesOf(testing::DataFileFixture().bytes), decoded), DataFileProblem::None);
     EXPECT_EQ(decoded, fixtureContents());
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(decoded.clockRate), 0x3C436113u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(decoded.settings.clockRate), 0x3C436113u);
 }
 
 TEST(DataFileCodec, ReadsOnlyTheFirst16896Bytes) {
     std::string longer = testing::DataFileFixture().bytes + std::string(1000, '\x7F');
-    Capture decoded;
+    DataFileContents decoded;
     ASSERT_EQ(decodeDataFile(bytesOf(longer), decoded), DataFileProblem::None);
     EXPECT_EQ(decoded, fixtureContents());
 }
 
 TEST(DataFileCodec, SignedFieldsRoundTrip) {
-    Capture c = fixtureContents();
-    c.triggerHoldClocks = -2;
-    c.triggerPattern = 0xFF00;
-    c.triggerDontCare = 0x8001;
-    c.samples[0] = 0xFFFF;
-    c.samples[8191] = 0x8000;
+    DataFileContents c = fixtureContents();
+    c.settings.triggerHoldClocks = -2;
+    c.settings.triggerPattern = 0xFF00;
+    c.settings.triggerDontCare = 0x8001;
+    c.capture.setSample(0, 0xFFFF);
+    c.capture.setSample(8191, 0x8000);
     std::vector<std::uint8_t> image(DATA_FILE_SIZE);
     encodeDataFile(c, std::span<std::uint8_t, DATA_FILE_SIZE>(image.data(), DATA_FILE_SIZE));
     EXPECT_EQ(image[10], 0xFE);
     EXPECT_EQ(image[11], 0xFF);
-    Capture decoded;
+    DataFileContents decoded;
     ASSERT_EQ(decodeDataFile(image, decoded), DataFileProblem::None);
     EXPECT_EQ(decoded, c);
 }
@@ -95,7 +96,7 @@ TEST(DataFileCodec, AcceptsEveryValueACaptureCanHave) {
         testing::DataFileFixture file;
         if (c.isLong) file.setLong(c.offset, c.value);
         else file.setWord(c.offset, static_cast<std::uint16_t>(c.value));
-        Capture decoded;
+        DataFileContents decoded;
         EXPECT_EQ(decodeDataFile(bytesOf(file.bytes), decoded), DataFileProblem::None) << c.what;
     }
 }
@@ -135,17 +136,17 @@ TEST(DataFileCodec, RefusesWhatNoCaptureHasAndLeavesTheContents) {
         if (c.isLong) file.setLong(c.offset, c.value);
         else file.setWord(c.offset, static_cast<std::uint16_t>(c.value));
         file.bytes.resize(c.length);
-        Capture untouched;
-        untouched.clockSelect = 42;
-        untouched.samples.fill(0x5555);
-        Capture contents = untouched;
+        DataFileContents untouched;
+        untouched.settings.clockSelect = 42;
+        untouched.capture.fillSamples(0x5555);
+        DataFileContents contents = untouched;
         EXPECT_EQ(decodeDataFile(bytesOf(file.bytes), contents), c.problem) << c.what;
         EXPECT_EQ(contents, untouched) << c.what;
         EXPECT_STRNE(dataFileProblemText(c.problem), "") << c.what;
     }
 }
 
-std::vector<std::uint8_t> encoded(const Capture& c) {
+std::vector<std::uint8_t> encoded(const DataFileContents& c) {
     std::vector<std::uint8_t> image(DATA_FILE_SIZE, 0xEE);
     encodeDataFile(c, std::span<std::uint8_t, DATA_FILE_SIZE>(image.data(), DATA_FILE_SIZE));
     return image;
@@ -159,14 +160,14 @@ TEST(DataFileExtensions, FilesWrittenBeforeLoadAsBeforeAndSaveBackByteForByte) {
             const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
             // A seed with the extensions is no file of an earlier version.
             if (bytes.size() >= DATA_FILE_HEADER_SIZE && bytes.compare(DATA_FILE_RESERVED_OFFSET, 4, "ZAPX") == 0) continue;
-            Capture decoded;
+            DataFileContents decoded;
             if (decodeDataFile(bytesOf(bytes), decoded) != DataFileProblem::None) continue;
             SCOPED_TRACE(entry.path().string());
             ++files;
-            EXPECT_FALSE(decoded.noTrigger);
-            EXPECT_EQ(decoded.triggerRising | decoded.triggerFalling, 0);
-            EXPECT_EQ(decoded.lateSampleCount, 0);
-            EXPECT_TRUE(decoded.lateSamples.none());
+            EXPECT_FALSE(decoded.capture.noTrigger);
+            EXPECT_EQ(decoded.settings.triggerRising | decoded.settings.triggerFalling, 0);
+            EXPECT_EQ(decoded.capture.late.count, 0);
+            EXPECT_TRUE(decoded.capture.late.marks.empty());
             // What was there, the reserved bytes as every version wrote them.
             std::vector<std::uint8_t> expected(bytes.begin(), bytes.begin() + DATA_FILE_SIZE);
             std::fill(expected.begin() + DATA_FILE_RESERVED_OFFSET, expected.begin() + DATA_FILE_HEADER_SIZE, 0);
@@ -194,43 +195,43 @@ TEST(DataFileExtensions, RoundTripBehindTheMarkerWithTheLevelsInTheOldFields) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Capture capture = fixtureContents();
-        capture.noTrigger = c.noTrigger;
-        capture.triggerRising = c.rising;
-        capture.triggerFalling = c.falling;
-        for (const int i : c.late) capture.lateSamples.set(static_cast<std::size_t>(i));
-        capture.lateSampleCount = static_cast<std::uint16_t>(c.late.size());
+        DataFileContents capture = fixtureContents();
+        capture.capture.noTrigger = c.noTrigger;
+        capture.settings.triggerRising = c.rising;
+        capture.settings.triggerFalling = c.falling;
+        for (const int i : c.late) capture.capture.late.marks.push_back(i);
+        capture.capture.late.count = static_cast<std::uint16_t>(c.late.size());
         const std::vector<std::uint8_t> image = encoded(capture);
         EXPECT_EQ(std::string(image.begin() + 16, image.begin() + 20), "ZAPX");
         // Everything outside the reserved bytes is as an older version writes it.
         std::vector<std::uint8_t> older = encoded(fixtureContents());
         EXPECT_TRUE(std::equal(image.begin(), image.begin() + 16, older.begin()));
         EXPECT_TRUE(std::equal(image.begin() + DATA_FILE_HEADER_SIZE, image.end(), older.begin() + DATA_FILE_HEADER_SIZE));
-        Capture decoded;
+        DataFileContents decoded;
         ASSERT_EQ(decodeDataFile(image, decoded), DataFileProblem::None);
-        EXPECT_EQ(decoded.noTrigger, c.noTrigger);
-        EXPECT_EQ(decoded.triggerRising, c.rising);
-        EXPECT_EQ(decoded.triggerFalling, c.falling);
-        EXPECT_EQ(decoded.lateSampleCount, c.late.size());
+        EXPECT_EQ(decoded.capture.noTrigger, c.noTrigger);
+        EXPECT_EQ(decoded.settings.triggerRising, c.rising);
+        EXPECT_EQ(decoded.settings.triggerFalling, c.falling);
+        EXPECT_EQ(decoded.capture.late.count, c.late.size());
         if (c.late.size() <= 242) {
             EXPECT_EQ(decoded, capture);
         } else {
             // The count whole, the first marks that fit.
-            EXPECT_EQ(decoded.lateSamples.count(), 242u);
-            for (std::size_t k = 0; k < 242; ++k) EXPECT_TRUE(decoded.lateSamples.test(static_cast<std::size_t>(c.late[k])));
+            EXPECT_EQ(decoded.capture.late.marks.size(), 242u);
+            for (std::size_t k = 0; k < 242; ++k) EXPECT_TRUE(decoded.capture.late.contains(c.late[k]));
         }
         EXPECT_EQ(encoded(decoded), image) << "a loaded file saves back as it was";
     }
 }
 
 TEST(DataFileExtensions, AnotherMarkerOrVersionIsReadAsNoExtensions) {
-    Capture capture = fixtureContents();
-    capture.noTrigger = true;
-    capture.triggerRising = 0x01;
+    DataFileContents capture = fixtureContents();
+    capture.capture.noTrigger = true;
+    capture.settings.triggerRising = 0x01;
     for (const std::size_t at : {std::size_t{16}, std::size_t{19}, std::size_t{20}}) {
         std::vector<std::uint8_t> image = encoded(capture);
         image[at] ^= 0x40;
-        Capture decoded;
+        DataFileContents decoded;
         ASSERT_EQ(decodeDataFile(image, decoded), DataFileProblem::None);
         EXPECT_EQ(decoded, fixtureContents()) << at;
     }
@@ -238,10 +239,10 @@ TEST(DataFileExtensions, AnotherMarkerOrVersionIsReadAsNoExtensions) {
     std::vector<std::uint8_t> image = encoded(capture);
     image[22] = 0xE1;
     image[23] = 0xFF;
-    Capture decoded;
+    DataFileContents decoded;
     ASSERT_EQ(decodeDataFile(image, decoded), DataFileProblem::None);
-    EXPECT_EQ(decoded.triggerRising, 0x01);
-    EXPECT_EQ(decoded.triggerFalling, 0x1E);
+    EXPECT_EQ(decoded.settings.triggerRising, 0x01);
+    EXPECT_EQ(decoded.settings.triggerFalling, 0x1E);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ std::string runFileMenu(KeyWord choice, const std::string& name, const char* mes
         console.key(choice).type(name + "\r");
         if (message != nullptr) console.key(KEY_ENTER);
         try {
-            fileMenu(analyzerState().capture);
+            fileMenu(analyzerState().settings, analyzerState().capture);
         } catch (const ConsoleClosed&) {
             return "waited for more keys:\n" + screenText();
         }

@@ -33,13 +33,13 @@ const std::string TABS(24, ' ');
 
 // Everything a load may or may not change, to see that a refused one changed nothing.
 struct StateSnapshot {
-    Capture contents;
+    DataFileContents contents;
     float samplePeriod = 0;
     std::uint16_t timerDivisor = 0;
     std::uint16_t portAddress = 0;
 
     static StateSnapshot of(const AnalyzerState& s) {
-        return {s.capture, s.capture.samplePeriod, s.timerDivisor, s.portAddress.load()};
+        return {DataFileContents{s.settings, s.capture}, s.capture.timeBase.timerPeriod(), s.timerDivisor, s.portAddress.load()};
     }
     bool operator==(const StateSnapshot&) const = default;
 };
@@ -57,11 +57,11 @@ protected:
     std::string row(int r) { return textScreen().rowText(r); }
     void save(const std::string& name) {
         console.key(KEY_F1).type(name + "\r");
-        fileMenu(analyzerState().capture);
+        fileMenu(analyzerState().settings, analyzerState().capture);
     }
     void load(const std::string& name) {
         console.key(KEY_F2).type(name + "\r");
-        fileMenu(analyzerState().capture);
+        fileMenu(analyzerState().settings, analyzerState().capture);
     }
     // The message row after a failure: the line the prompt and its echo left.
     void expectFailureShown(const std::string& message) {
@@ -74,7 +74,7 @@ protected:
 
 TEST_F(FileMenuTest, ShowsTheMenu) {
     console.key(KEY_F10);
-    fileMenu(analyzerState().capture);
+    fileMenu(analyzerState().settings, analyzerState().capture);
     EXPECT_EQ(row(1), "");
     EXPECT_EQ(row(2), TABS + "ZAP LOGIC ANALYZER FILE MENU");
     EXPECT_EQ(row(3), "");
@@ -91,7 +91,7 @@ TEST_F(FileMenuTest, EveryOtherKeyReturnsAtOnce) {
     for (const KeyWord key : keys) {
         ScriptedConsole keyConsole;
         keyConsole.key(key).type("X.DAT\r");
-        fileMenu(analyzerState().capture);
+        fileMenu(analyzerState().settings, analyzerState().capture);
         EXPECT_EQ(keyConsole.keysLeft(), 6u) << std::hex << key;
         EXPECT_EQ(row(9), "") << std::hex << key;
     }
@@ -117,15 +117,15 @@ TEST_F(FileMenuTest, LoadReplacesTheCaptureAndSettingsAndTheirPeriod) {
     load("IN.DAT");
     EXPECT_EQ(console.keysLeft(), 0u);
     const AnalyzerState& s = state();
-    EXPECT_EQ(s.capture.clockSelect, 5);
-    EXPECT_EQ(s.capture.triggerPattern, 0x00A5);
-    EXPECT_EQ(s.capture.triggerDontCare, 0x000F);
-    EXPECT_EQ(s.capture.triggerHoldClocks, 1);
+    EXPECT_EQ(s.settings.clockSelect, 5);
+    EXPECT_EQ(s.settings.triggerPattern, 0x00A5);
+    EXPECT_EQ(s.settings.triggerDontCare, 0x000F);
+    EXPECT_EQ(s.settings.triggerHoldClocks, 1);
     EXPECT_EQ(s.capture.firstIndex, 17);
     EXPECT_EQ(s.capture.lastIndex, 8190);
-    EXPECT_EQ(s.capture.clockRate, clockRateForDivisor(200));
-    for (std::size_t i = 0; i < 8192; ++i) ASSERT_EQ(s.capture.samples[i], testing::fixtureSample(i)) << i;
-    EXPECT_NEAR(s.capture.samplePeriod, 670.85956, 0.0001);
+    EXPECT_EQ(s.settings.clockRate, clockRateForDivisor(200));
+    for (std::size_t i = 0; i < 8192; ++i) ASSERT_EQ(s.capture.sample(i), testing::fixtureSample(i)) << i;
+    EXPECT_NEAR(s.capture.timeBase.timerPeriod(), 670.85956, 0.0001);
     EXPECT_EQ(s.timerDivisor, 100);
     EXPECT_EQ(s.portAddress, 0x279);
 }
@@ -183,7 +183,7 @@ TEST_F(FileMenuTest, RefusedFilesLeaveTheStateAsItWas) {
         SCOPED_TRACE(c.what);
         dir.write("BAD.DAT", c.bytes);
         console.key(KEY_F2).type("BAD.DAT\r").key(keyWordForChar('q'));
-        fileMenu(analyzerState().capture);
+        fileMenu(analyzerState().settings, analyzerState().capture);
         expectFailureShown(c.message);
         EXPECT_EQ(StateSnapshot::of(state()), before);
     }
@@ -195,7 +195,7 @@ TEST_F(FileMenuTest, NamesThatCannotBeOpenedForLoading) {
     for (const char* name : {"MISSING.DAT", "FOLDER", "nowhere/X.DAT"}) {
         SCOPED_TRACE(name);
         console.key(KEY_F2).type(std::string(name) + "\r").key(KEY_ENTER);
-        fileMenu(analyzerState().capture);
+        fileMenu(analyzerState().settings, analyzerState().capture);
         expectFailureShown("CAN NOT OPEN FILE - PRESS ANY KEY");
         EXPECT_EQ(StateSnapshot::of(state()), before);
     }
@@ -203,10 +203,10 @@ TEST_F(FileMenuTest, NamesThatCannotBeOpenedForLoading) {
 
 TEST_F(FileMenuTest, BlankLinesDoNotEndThePrompt) {
     console.key(KEY_F1).type("\r   \r\t\r");
-    EXPECT_THROW(fileMenu(analyzerState().capture), ConsoleClosed);
+    EXPECT_THROW(fileMenu(analyzerState().settings, analyzerState().capture), ConsoleClosed);
     EXPECT_TRUE(fs::is_empty(dir.path() / ".") || !dir.exists("\r"));
     console.key(KEY_F1).type("\r  \r  NAMED.DAT  \r");
-    fileMenu(analyzerState().capture);
+    fileMenu(analyzerState().settings, analyzerState().capture);
     EXPECT_EQ(console.keysLeft(), 0u);
     EXPECT_EQ(dir.read("NAMED.DAT").size(), DATA_FILE_SIZE);
 }
@@ -241,7 +241,7 @@ TEST_F(FileMenuTest, SavingOverADirectoryKeepsIt) {
     fs::create_directory(dir.path() / "FOLDER");
     dir.write("FOLDER/KEEP", "kept");
     console.key(KEY_F1).type("FOLDER\r").key(KEY_ENTER);
-    fileMenu(analyzerState().capture);
+    fileMenu(analyzerState().settings, analyzerState().capture);
     expectFailureShown("CAN NOT OPEN FILE - PRESS ANY KEY");
     EXPECT_TRUE(fs::is_directory(dir.path() / "FOLDER"));
     expectOnlyTheOldFile(dir.path() / "FOLDER", "KEEP", "kept");
@@ -253,7 +253,7 @@ TEST_F(FileMenuTest, WriteProtectedFileIsNotReplaced) {
     dir.write("d/OLD.DAT", "old");
     fs::permissions(dir.path() / "d/OLD.DAT", fs::perms::owner_read);
     console.key(KEY_F1).type("d/OLD.DAT\r").key(KEY_ENTER);
-    fileMenu(analyzerState().capture);
+    fileMenu(analyzerState().settings, analyzerState().capture);
     expectFailureShown("CAN NOT OPEN FILE - PRESS ANY KEY");
     expectOnlyTheOldFile(dir.path() / "d", "OLD.DAT", "old");
 }
@@ -288,7 +288,7 @@ std::string saveFailsKeepingOldFile(const fs::path& folder, const std::string& o
     ScriptedConsole console;
     console.key(KEY_F1).type(target.string() + "\r").key(KEY_ENTER);
     try {
-        fileMenu(analyzerState().capture);
+        fileMenu(analyzerState().settings, analyzerState().capture);
     } catch (const ConsoleClosed&) {
         return "the save waited for more keys than one";
     }
@@ -323,7 +323,7 @@ TEST_F(FileMenuTest, SaveIntoAReadOnlyDirectoryKeepsTheOldFile) {
         dir.write("ro/OLD.DAT", oldContents);
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
         console.key(KEY_F1).type("ro/OLD.DAT\r").key(KEY_ENTER);
-        fileMenu(analyzerState().capture);
+        fileMenu(analyzerState().settings, analyzerState().capture);
         fs::permissions(folder, fs::perms::owner_all);
         expectFailureShown("CAN NOT OPEN FILE - PRESS ANY KEY");
         expectOnlyTheOldFile(folder, "OLD.DAT", oldContents);

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zap::Capture untouched;
     untouched.clockRate = -1.0f;
     untouched.clockSelect = -1;
-    untouched.samples.fill(0xBEEF);
+    untouched.fillSamples(0xBEEF);
     zap::Capture contents = untouched;
 
     const zap::DataFileProblem problem = zap::decodeDataFile(std::span<const std::uint8_t>(data, size), contents);

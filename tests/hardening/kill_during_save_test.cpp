@@ -26,19 +26,19 @@ namespace fs = std::filesystem;
 constexpr int KILLS = 150;
 constexpr int LONGEST_WAIT_MICROSECONDS = 8000;
 
-Capture captureWithSeed(std::uint16_t seed) {
-    Capture contents;
-    contents.clockRate = clockRateForDivisor(static_cast<std::uint16_t>(100 + seed));
-    contents.clockSelect = static_cast<std::int16_t>(3 + seed % 5);
-    contents.triggerHoldClocks = 1;
-    contents.firstIndex = static_cast<std::int16_t>(seed);
-    contents.lastIndex = 8190;
-    for (std::size_t i = 0; i < contents.samples.size(); ++i)
-        contents.samples[i] = static_cast<std::uint16_t>((i * (2u * seed + 1u)) & 0x1F);
+DataFileContents captureWithSeed(std::uint16_t seed) {
+    DataFileContents contents;
+    contents.settings.clockRate = clockRateForDivisor(static_cast<std::uint16_t>(100 + seed));
+    contents.settings.clockSelect = static_cast<std::int16_t>(3 + seed % 5);
+    contents.settings.triggerHoldClocks = 1;
+    contents.capture.firstIndex = static_cast<std::int16_t>(seed);
+    contents.capture.lastIndex = 8190;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(RING_SIZE); ++i)
+        contents.capture.setSample(i, static_cast<std::uint16_t>((i * (2u * seed + 1u)) & 0x1F));
     return contents;
 }
 
-std::string imageOf(const Capture& contents) {
+std::string imageOf(const DataFileContents& contents) {
     std::string image(DATA_FILE_SIZE, '\0');
     encodeDataFile(contents, std::span<std::uint8_t, DATA_FILE_SIZE>(reinterpret_cast<std::uint8_t*>(image.data()), DATA_FILE_SIZE));
     return image;
@@ -52,8 +52,8 @@ std::string readWhole(const fs::path& path) {
 TEST(KillDuringSave, LeavesTheOldFileOrTheNewOneWhole) {
     testing::TempDir dir;
     const fs::path target = dir.path() / "CAPTURE.DAT";
-    const Capture first = captureWithSeed(1);
-    const Capture second = captureWithSeed(2);
+    const DataFileContents first = captureWithSeed(1);
+    const DataFileContents second = captureWithSeed(2);
     const std::string firstImage = imageOf(first);
     const std::string secondImage = imageOf(second);
     ASSERT_EQ(writeDataFile(target.string(), first), ReplaceResult::Replaced);

@@ -72,15 +72,15 @@ constexpr const char* FILLER_NAME = "FILLER";
 constexpr const char* INSIDE_NAME = "INSIDE";
 
 std::string dataFileImage(std::uint16_t seed) {
-    Capture contents;
-    contents.clockRate = clockRateForDivisor(200);
-    contents.clockSelect = 5;
-    contents.triggerPattern = 0x0A;
-    contents.triggerDontCare = 0x11;
-    contents.triggerHoldClocks = 1;
-    contents.firstIndex = 3;
-    contents.lastIndex = 8190;
-    for (std::size_t i = 0; i < contents.samples.size(); ++i) contents.samples[i] = static_cast<std::uint16_t>((i * seed) & 0x1F);
+    DataFileContents contents;
+    contents.settings.clockRate = clockRateForDivisor(200);
+    contents.settings.clockSelect = 5;
+    contents.settings.triggerPattern = 0x0A;
+    contents.settings.triggerDontCare = 0x11;
+    contents.settings.triggerHoldClocks = 1;
+    contents.capture.firstIndex = 3;
+    contents.capture.lastIndex = 8190;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(RING_SIZE); ++i) contents.capture.setSample(i, static_cast<std::uint16_t>((i * seed) & 0x1F));
     std::string image(DATA_FILE_SIZE, '\0');
     encodeDataFile(contents, std::span<std::uint8_t, DATA_FILE_SIZE>(reinterpret_cast<std::uint8_t*>(image.data()), DATA_FILE_SIZE));
     return image;
@@ -193,8 +193,8 @@ std::string saveUnderFault(const FaultCase& c, const fs::path& folder) {
     AnalyzerState& s = analyzerState();
     s.portAddress = 0x379;
     s.timerDivisor = 200;
-    s.capture.clockRate = clockRateForDivisor(200);
-    s.capture.clockSelect = 7;
+    s.settings.clockRate = clockRateForDivisor(200);
+    s.settings.clockSelect = 7;
     s.capture.firstIndex = 1;
     s.capture.lastIndex = 8191;
 
@@ -202,7 +202,7 @@ std::string saveUnderFault(const FaultCase& c, const fs::path& folder) {
     try {
         if (c.save == Save::DataFile) {
             console.key(KEY_F1).type((folder / target).string() + "\r").key(KEY_ENTER);
-            fileMenu(analyzerState().capture);
+            fileMenu(analyzerState().settings, analyzerState().capture);
         } else {
             fs::current_path(folder);
             console.key(KEY_ENTER);

@@ -14,36 +14,36 @@ using testing::FreshStateTest;
 class SamplePeriodTest : public FreshStateTest {};
 
 TEST_F(SamplePeriodTest, DefaultCountGivesThePeriodOfEveryClockCode) {
-    state().capture.clockRate = clockRateForDivisor(200);
-    EXPECT_EQ(state().capture.clockRate, 0.011925f);
+    state().settings.clockRate = clockRateForDivisor(200);
+    EXPECT_EQ(state().settings.clockRate, 0.011925f);
     struct Case {
         std::int16_t code;
         float period;
     };
     for (const Case c : {Case{7, 167.71489f}, Case{6, 335.42978f}, Case{5, 670.85956f}, Case{4, 1341.7191f},
                          Case{3, 2683.4382f}}) {
-        state().capture.clockSelect = c.code;
-        updateSamplePeriod(state().capture);
-        EXPECT_NEAR(state().capture.samplePeriod, c.period, 0.0005) << "code " << c.code;
+        state().settings.clockSelect = c.code;
+        updateSamplePeriod(state().settings, state().capture);
+        EXPECT_NEAR(state().capture.timeBase.timerPeriod(), c.period, 0.0005) << "code " << c.code;
         // The reciprocal is rounded to float before the exact power-of-two factor.
-        EXPECT_EQ(state().capture.samplePeriod, static_cast<float>(1.0 / 0.011925f) * periodMultiplier(c.code));
+        EXPECT_EQ(state().capture.timeBase.timerPeriod(), static_cast<float>(1.0 / 0.011925f) * periodMultiplier(c.code));
     }
 }
 
 TEST_F(SamplePeriodTest, CodeWithoutFactorKeepsTheReciprocal) {
-    state().capture.clockRate = clockRateForDivisor(200);
-    state().capture.clockSelect = 9;
-    updateSamplePeriod(state().capture);
-    EXPECT_EQ(state().capture.samplePeriod, static_cast<float>(1.0 / 0.011925f));
+    state().settings.clockRate = clockRateForDivisor(200);
+    state().settings.clockSelect = 9;
+    updateSamplePeriod(state().settings, state().capture);
+    EXPECT_EQ(state().capture.timeBase.timerPeriod(), static_cast<float>(1.0 / 0.011925f));
 }
 
 TEST_F(SamplePeriodTest, RatesWithoutPeriodLeaveItFinite) {
-    state().capture.clockSelect = 7;
+    state().settings.clockSelect = 7;
     for (float rate : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                        std::numeric_limits<float>::denorm_min()}) {
-        state().capture.clockRate = rate;
-        updateSamplePeriod(state().capture);
-        EXPECT_TRUE(std::isfinite(state().capture.samplePeriod)) << rate;
+        state().settings.clockRate = rate;
+        updateSamplePeriod(state().settings, state().capture);
+        EXPECT_TRUE(std::isfinite(state().capture.timeBase.timerPeriod())) << rate;
     }
 }
 

@@ -68,7 +68,7 @@ TEST_F(ConfigurationFileTest, MissingFileShowsMessageAndUsesDefaults) {
     EXPECT_EQ(console.keysLeft(), 0u);
     EXPECT_EQ(state().portAddress, 0x379);
     EXPECT_EQ(state().timerDivisor, 200);
-    EXPECT_EQ(state().capture.clockRate, 0.011925f);
+    EXPECT_EQ(state().settings.clockRate, 0.011925f);
 }
 
 TEST_F(ConfigurationFileTest, GoodFileIsReadSilently) {
@@ -77,7 +77,7 @@ TEST_F(ConfigurationFileTest, GoodFileIsReadSilently) {
     EXPECT_EQ(textScreen().text().find_first_not_of("\n"), std::string::npos);
     EXPECT_EQ(state().portAddress, 0x279);
     EXPECT_EQ(state().timerDivisor, 65535);
-    EXPECT_NEAR(state().capture.clockRate, 0.0000364, 1e-7);
+    EXPECT_NEAR(state().settings.clockRate, 0.0000364, 1e-7);
 }
 
 TEST_F(ConfigurationFileTest, MissingOrZeroCountFallsBackToTheDefaultCount) {
@@ -87,7 +87,7 @@ TEST_F(ConfigurationFileTest, MissingOrZeroCountFallsBackToTheDefaultCount) {
         readConfiguration();
         EXPECT_EQ(state().portAddress, 0x279) << text;
         EXPECT_EQ(state().timerDivisor, DEFAULT_TIMER_DIVISOR) << text;
-        EXPECT_EQ(state().capture.clockRate, 0.011925f) << text;
+        EXPECT_EQ(state().settings.clockRate, 0.011925f) << text;
     }
 }
 

@@ -53,12 +53,12 @@ class ClockTextTest : public testing::FreshStateTest {
 protected:
     std::string text(std::int16_t code) {
         std::array<char, CLOCK_TEXT_SIZE> buffer{};
-        return clockText(code, state().capture.clockRate, buffer);
+        return clockText(code, state().settings.clockRate, buffer);
     }
 };
 
 TEST_F(ClockTextTest, EveryCodeAtTheDefaultCount) {
-    state().capture.clockRate = clockRateForDivisor(200);
+    state().settings.clockRate = clockRateForDivisor(200);
     EXPECT_EQ(text(7), "  5.96 Khz  167.7 uSec");
     EXPECT_EQ(text(6), "  2.98 Khz  335.4 uSec");
     EXPECT_EQ(text(5), "  1.49 Khz  670.9 uSec");
@@ -67,23 +67,23 @@ TEST_F(ClockTextTest, EveryCodeAtTheDefaultCount) {
 }
 
 TEST_F(ClockTextTest, WidestTextsOfTheCountRange) {
-    state().capture.clockRate = clockRateForDivisor(1);
+    state().settings.clockRate = clockRateForDivisor(1);
     EXPECT_EQ(text(7), " 1192.50 Khz    0.8 uSec");
-    state().capture.clockRate = clockRateForDivisor(65535);
+    state().settings.clockRate = clockRateForDivisor(65535);
     EXPECT_EQ(text(3), "  0.00 Khz  879295.6 uSec");
-    state().capture.clockRate = clockRateForDivisor(0xFFFF);
+    state().settings.clockRate = clockRateForDivisor(0xFFFF);
     EXPECT_EQ(text(7), "  0.02 Khz  54956.0 uSec");
 }
 
 TEST_F(ClockTextTest, ValuesNoCountGivesShowAFixedText) {
     const std::string unknown = "  ?.?? Khz    ?.? uSec";
-    state().capture.clockRate = clockRateForDivisor(200);
+    state().settings.clockRate = clockRateForDivisor(200);
     EXPECT_EQ(text(0), unknown);
     EXPECT_EQ(text(8), unknown);
     EXPECT_EQ(text(-1), unknown);
     for (float rate : {0.0f, -0.01f, 1e30f, 1e-30f, std::numeric_limits<float>::quiet_NaN(),
                        std::numeric_limits<float>::infinity()}) {
-        state().capture.clockRate = rate;
+        state().settings.clockRate = rate;
         EXPECT_EQ(text(7), unknown) << rate;
     }
 }

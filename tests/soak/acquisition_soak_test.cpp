@@ -20,6 +20,7 @@
 #include "platform/console/console.h"
 #include "platform/console/console_driver.h"
 #include "platform/pc/pc.h"
+#include "support/capture_words.h"
 #include "support/scripted_port.h"
 
 namespace zap {
@@ -131,7 +132,7 @@ std::string checkUnrolling(const ScriptedRun& run, std::size_t readsAtEnd, const
     if (s.capture.lastIndex != 8190) return "lastIndex " + std::to_string(s.capture.lastIndex);
     const bool wrapped = samplerState().ringWrapped.load() != 0;
     if (s.capture.firstIndex != firstIndexAfterCapture(samplerState().ringIndex.load(), wrapped)) return "firstIndex does not follow the ring";
-    for (const std::uint16_t word : s.capture.samples)
+    for (const std::uint16_t word : testing::wordsOf(s.capture))
         if (word > 0x1F) return "a sample word with bits above the five channels";
     const std::size_t length = static_cast<std::size_t>(8190 - s.capture.firstIndex + 1);
     const bool byKey = samplerState().capturing.load() != 0;
@@ -148,14 +149,14 @@ std::string checkUnrolling(const ScriptedRun& run, std::size_t readsAtEnd, const
     if (readsAtEnd < length || newest + 1 < length) return "more samples than the port gave";
     bool same = true;
     for (std::size_t j = 0; j < length && same; ++j)
-        same = s.capture.samples[8190 - j] == sampleWordFor(run.script[std::min(newest - j, run.script.size() - 1)]);
+        same = s.capture.sample(8190 - j) == sampleWordFor(run.script[std::min(newest - j, run.script.size() - 1)]);
     if (same) {
         const std::size_t oldest = newest + 1 - length;
         if (!wrapped && oldest != 0) {
             std::snprintf(text, sizeof text, "the first %zu bytes of the port are missing", oldest);
             return text;
         }
-        if (!byKey && s.capture.samples[TRIGGER_INDEX] != sampleWordFor(run.script[*run.triggerAt]))
+        if (!byKey && s.capture.sample(TRIGGER_INDEX) != sampleWordFor(run.script[*run.triggerAt]))
             return "the trigger sample is not at TRIGGER_INDEX";
         return "";
     }
@@ -172,7 +173,7 @@ TEST(AcquisitionSoak, BackToBackCapturesUnrollExactly) {
     AnalyzerState& s = analyzerState();
     s.portAddress = LPT1_STATUS_ADDRESS;
     s.timerDivisor = SOAK_TIMER_DIVISOR;
-    s.capture.clockSelect = 7;
+    s.settings.clockSelect = 7;
 
     std::mt19937 random(4094);
     int triggered = 0;

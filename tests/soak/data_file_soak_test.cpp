@@ -36,24 +36,27 @@ private:
 
 // Any capture a file may hold: every header value in its valid range, the
 // free fields and the samples over their whole width.
-Capture randomCapture(FastRandom& random) {
-    Capture c;
-    c.clockRate = clockRateForDivisor(static_cast<std::uint16_t>(1 + random.below(65535)));
-    c.clockSelect = static_cast<std::int16_t>(3 + random.below(5));
+DataFileContents randomCapture(FastRandom& random) {
+    DataFileContents c;
+    c.settings.clockRate = clockRateForDivisor(static_cast<std::uint16_t>(1 + random.below(65535)));
+    c.settings.clockSelect = static_cast<std::int16_t>(3 + random.below(5));
     const std::uint64_t header = random.next();
-    c.triggerPattern = static_cast<std::uint16_t>(header);
-    c.triggerDontCare = static_cast<std::uint16_t>(header >> 16);
-    c.triggerHoldClocks = static_cast<std::int16_t>(header >> 32);
-    c.firstIndex = static_cast<std::int16_t>(random.below(RING_SIZE));
-    c.lastIndex = static_cast<std::int16_t>(random.below(RING_SIZE));
+    c.settings.triggerPattern = static_cast<std::uint16_t>(header);
+    c.settings.triggerDontCare = static_cast<std::uint16_t>(header >> 16);
+    c.settings.triggerHoldClocks = static_cast<std::int16_t>(header >> 32);
+    const auto firstIndex = static_cast<std::int16_t>(random.below(RING_SIZE));
+    const auto lastIndex = static_cast<std::int16_t>(random.below(RING_SIZE));
     // Half the captures as an acquisition makes them, five channel bits.
     const std::uint16_t mask = random.below(2) == 0 ? 0x1F : 0xFFFF;
-    for (std::size_t i = 0; i < c.samples.size(); i += 4) {
+    std::array<std::uint16_t, RING_SIZE> words{};
+    for (std::size_t i = 0; i < words.size(); i += 4) {
         const std::uint64_t bits = random.next();
-        for (std::size_t k = 0; k < 4; ++k) c.samples[i + k] = static_cast<std::uint16_t>(bits >> (16 * k)) & mask;
+        for (std::size_t k = 0; k < 4; ++k) words[i + k] = static_cast<std::uint16_t>((bits >> (16 * k)) & mask);
     }
     // A decode derives the period from the rate and clock code.
-    updateSamplePeriod(c);
+    c.capture = timerCapture(words, c.settings.clockRate, c.settings.clockSelect);
+    c.capture.firstIndex = firstIndex;
+    c.capture.lastIndex = lastIndex;
     return c;
 }
 
@@ -67,15 +70,15 @@ TEST(DataFileSoak, RandomCapturesSurviveEncodeDecodeAndVcdExport) {
     std::string error;
     std::size_t vcdBytes = 0;
     for (int n = 0; n < CAPTURES; ++n) {
-        const Capture capture = randomCapture(random);
+        const DataFileContents capture = randomCapture(random);
         image.fill(static_cast<std::uint8_t>(n));
         encodeDataFile(capture, image);
-        Capture decoded;
+        DataFileContents decoded;
         ASSERT_EQ(decodeDataFile(image, decoded), DataFileProblem::None) << "capture " << n;
         ASSERT_TRUE(decoded == capture) << "capture " << n << " decoded differently";
         encodeDataFile(decoded, again);
         ASSERT_TRUE(again == image) << "capture " << n << " encoded differently the second time";
-        const Capture exported = withSamplePeriod(decoded);
+        const Capture& exported = decoded.capture;
         vcd.clear();
         ASSERT_TRUE(VcdWriter().write(exported, vcd, error)) << "capture " << n << ": " << error;
         ASSERT_EQ(testing::vcdDifference(vcd, exported), "") << "capture " << n;

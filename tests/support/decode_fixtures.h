@@ -13,9 +13,12 @@ namespace zap::testing {
 inline constexpr int SERIAL_SAMPLES_PER_BIT = 20;
 inline constexpr int SERIAL_BAUD = 298;  // 5963 Hz / 20 samples a bit
 
+// The settings start-up gives, which the fixtures' captures are taken with.
+inline CaptureSettings startUpSettings() { return startUpValues(ConfigurationValues{0x379, 200}).settings; }
+
 inline Capture idleCapture() {
     Capture capture = startUpValues(ConfigurationValues{0x379, 200}).capture;
-    capture.samples.fill(0x1F);
+    capture.fillSamples(0x1F);
     capture.firstIndex = 0;
     capture.lastIndex = RING_SIZE - 1;
     return capture;
@@ -23,8 +26,8 @@ inline Capture idleCapture() {
 
 inline void setLine(Capture& capture, int channel, int from, int count, bool high) {
     for (int i = from; i < from + count && i < RING_SIZE; ++i) {
-        auto& word = capture.samples[static_cast<std::size_t>(i)];
-        word = static_cast<std::uint16_t>(high ? word | (1u << channel) : word & ~(1u << channel));
+        const std::uint16_t word = capture.sample(i);
+        capture.setSample(i, static_cast<std::uint16_t>(high ? word | (1u << channel) : word & ~(1u << channel)));
     }
 }
 

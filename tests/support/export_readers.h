@@ -106,10 +106,10 @@ inline std::string vcdDifference(const std::string& text, const Capture& capture
     const VcdDump dump = readVcd(text);
     if (!dump.error.empty()) return dump.error;
     const Capture& c = capture;
-    if (!hasSamples(capture)) return dump.changes.empty() ? "" : "changes in a capture without samples";
+    if (!capture.hasSamples()) return dump.changes.empty() ? "" : "changes in a capture without samples";
 
     // Every time stands for the sample whose start it is, to within rounding.
-    const double unitsPerSample = static_cast<double>(capture.samplePeriod) * dump.unitsPerMicrosecond;
+    const double unitsPerSample = static_cast<double>(capture.timeBase.timerPeriod()) * dump.unitsPerMicrosecond;
     auto sampleAt = [&](long long time, int& index) {
         const double exact = static_cast<double>(time) / unitsPerSample;
         const double nearest = std::round(exact);
@@ -128,7 +128,7 @@ inline std::string vcdDifference(const std::string& text, const Capture& capture
             if (index < i) return "change for sample " + std::to_string(index) + " after sample " + std::to_string(i);
             level[static_cast<std::size_t>(dump.changes[next].channel)] = dump.changes[next].level;
         }
-        const std::uint16_t word = c.samples[static_cast<std::size_t>(i)];
+        const std::uint16_t word = c.sample(i);
         for (int k = 0; k < CHANNEL_COUNT; ++k)
             if (level[static_cast<std::size_t>(k)] != ((word >> k) & 1))
                 return "sample " + std::to_string(i) + " channel " + std::to_string(k) + " reads " +
@@ -146,7 +146,7 @@ inline std::string csvDifference(const std::string& text, const Capture& capture
     LineReader in(text);
     std::string line;
     if (!in.next(line) || line != "index,clock,time_ms,data,ch0,ch1,ch2,ch3,ch4") return "no header line";
-    const int rows = hasSamples(capture) ? c.lastIndex - c.firstIndex + 1 : 0;
+    const int rows = capture.hasSamples() ? c.lastIndex - c.firstIndex + 1 : 0;
     for (int row = 0; row < rows; ++row) {
         const int i = c.firstIndex + row;
         if (!in.next(line)) return "row " + std::to_string(i) + " missing";
@@ -157,11 +157,11 @@ inline std::string csvDifference(const std::string& text, const Capture& capture
         if (std::sscanf(line.c_str(), "%d,%d,%lf,%x,%d,%d,%d,%d,%d%c", &index, &clock, &time, &data, &bits[0], &bits[1],
                         &bits[2], &bits[3], &bits[4], &end) != 9)
             return "row not nine fields: \"" + line + "\"";
-        const std::uint16_t word = c.samples[static_cast<std::size_t>(i)];
+        const std::uint16_t word = c.sample(i);
         if (index != i || clock != i - TRIGGER_INDEX || data != word) return "row differs: \"" + line + "\"";
         for (int k = 0; k < CHANNEL_COUNT; ++k)
             if (bits[k] != ((word >> k) & 1)) return "channel differs: \"" + line + "\"";
-        const double expected = clock * static_cast<double>(capture.samplePeriod) / 1000.0;
+        const double expected = clock * static_cast<double>(capture.timeBase.timerPeriod()) / 1000.0;
         if (std::fabs(time - expected) > 0.0005 + 1e-9 * std::fabs(expected)) return "time differs: \"" + line + "\"";
     }
     if (in.next(line)) return "rows after the last sample";

@@ -33,12 +33,12 @@ protected:
     // capture holds a whole transfer and, after it, a whole serial message.
     // Returns whether the timer delivered every sample on time.
     bool captureSpiTransfer(std::int16_t clockCode) {
-        state().capture.triggerPattern = 0x0000;
-        state().capture.triggerDontCare = 0x00FB;
-        state().capture.clockSelect = clockCode;
-        updateSamplePeriod(state().capture);
+        state().settings.triggerPattern = 0x0000;
+        state().settings.triggerDontCare = 0x00FB;
+        state().settings.clockSelect = clockCode;
+        updateSamplePeriod(state().settings, state().capture);
         try {
-            runAcquisition(state().capture.triggerPattern, state().capture.triggerDontCare, state().capture.clockSelect);
+            runAcquisition(state().settings.triggerPattern, state().settings.triggerDontCare, state().settings.clockSelect);
         } catch (const ConsoleClosed&) {
             // The late-sample notice asked for a key once the capture was in.
         }

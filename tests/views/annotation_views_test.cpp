@@ -39,13 +39,13 @@ TEST(AnnotationText, TakesTheLongestVariantThatFitsThenCuts) {
 TEST(AnnotationBand, PlacesEachAnnotationOverItsSamplesInItsRow) {
     const int left = 1000;
     Annotations annotations;
-    annotations.annotations = {
+    annotations.assign({
         annotation(990, 1010, 0, {"Start bit", "Start", "S"}),  // runs in from the left
         annotation(1100, 1180, 1, {"48"}),
         annotation(1250, 1400, 0, {"Stop bit", "Stop", "T"}),  // runs out on the right
         annotation(2000, 2100, 0, {"later"}),                  // outside the window
         annotation(1100, 1180, ANNOTATION_ROWS_SHOWN, {"hidden"}),  // below the band
-    };
+    });
     const std::vector<AnnotationMark> marks = annotationMarks(annotations, left);
     ASSERT_EQ(marks.size(), 3u);
     // 20 positions of 2 pixels: 39 pixels, room for 4 characters.
@@ -62,7 +62,7 @@ TEST(AnnotationBand, PlacesEachAnnotationOverItsSamplesInItsRow) {
 
 TEST(AnnotationBand, DrawsTheTextUnderTheTraces) {
     Annotations annotations;
-    annotations.annotations = {annotation(1100, 1180, 0, {"48"})};
+    annotations.assign({annotation(1100, 1180, 0, {"48"})});
     std::int16_t driver = CGA_DRIVER_NUMBER;
     std::int16_t mode = CGA_HIGH_MODE;
     registerbgidriver(&CGA_DRIVER_IMAGE);
@@ -87,9 +87,9 @@ TEST(AnnotationBand, DrawsTheTextUnderTheTraces) {
 
 TEST(AnnotationSteps, MoveThroughOneRowAndFindText) {
     Annotations annotations;
-    annotations.annotations = {annotation(100, 120, 0, {"Start bit"}), annotation(120, 280, 1, {"5A"}),
+    annotations.assign({annotation(100, 120, 0, {"Start bit"}), annotation(120, 280, 1, {"5A"}),
                                annotation(120, 140, 0, {"0"}), annotation(300, 320, 0, {"Stop bit"}),
-                               annotation(400, 560, 1, {"4C", "L"})};
+                               annotation(400, 560, 1, {"4C", "L"})});
     struct Case {
         int from;
         AnnotationStep step;
@@ -118,9 +118,9 @@ TEST_F(AnnotatedListingTest, RowsCarryTheAnnotationsThatStartThereAndNothingElse
     for (int r = 1; r <= 25; ++r) plain.push_back(textScreen().rowText(r));
 
     Annotations annotations;
-    annotations.annotations = {annotation(top + 2, top + 30, 0, {"Start bit", "Start", "S"}),
+    annotations.assign({annotation(top + 2, top + 30, 0, {"Start bit", "Start", "S"}),
                                annotation(top + 2, top + 30, 1, {"a long text that will not fit here at all", "long"}),
-                               annotation(top + 5, top + 9, 0, {"5A"}), annotation(top + 40, top + 50, 0, {"later"})};
+                               annotation(top + 5, top + 9, 0, {"5A"}), annotation(top + 40, top + 50, 0, {"later"})});
     drawListingPage(state().capture, static_cast<std::int16_t>(top), std::nullopt, &annotations);
     for (int r = 1; r <= 25; ++r) {
         const std::string row = textScreen().rowText(r);
@@ -133,7 +133,8 @@ TEST_F(AnnotatedListingTest, RowsCarryTheAnnotationsThatStartThereAndNothingElse
     EXPECT_EQ(listingAnnotationText(annotations, top + 3, 30), "");
     // A row's texts stop at the screen's edge.
     Annotations many;
-    for (int k = 0; k < 8; ++k) many.annotations.push_back(annotation(10, 20, k, {"Frame error", "FE"}));
+    for (int k = 0; k < 8; ++k) many.add(annotation(10, 20, k, {"Frame error", "FE"}));
+    many.finish();
     const std::string crowded = listingAnnotationText(many, 10, 30);
     EXPECT_LE(crowded.size(), 30u);
     EXPECT_EQ(crowded.rfind("Frame error Frame error", 0), 0u) << crowded;
@@ -142,7 +143,7 @@ TEST_F(AnnotatedListingTest, RowsCarryTheAnnotationsThatStartThereAndNothingElse
 TEST_F(AnnotatedListingTest, WithAMarkTheAnnotationsFollowItsTime) {
     const int top = LISTING_PAGING.opening(state().capture.firstIndex);
     Annotations annotations;
-    annotations.annotations = {annotation(top + 2, top + 30, 0, {"Start bit", "Start", "S"})};
+    annotations.assign({annotation(top + 2, top + 30, 0, {"Start bit", "Start", "S"})});
     drawListingPage(state().capture, static_cast<std::int16_t>(top), top + 12);
     const std::string marked = textScreen().rowText(4);
     drawListingPage(state().capture, static_cast<std::int16_t>(top), top + 12, &annotations);
@@ -153,7 +154,7 @@ TEST_F(AnnotatedListingTest, WithAMarkTheAnnotationsFollowItsTime) {
 
 TEST(AnnotationBand, FollowsTheZoomLevel) {
     Annotations annotations;
-    annotations.annotations = {annotation(1100, 1180, 0, {"48"})};
+    annotations.assign({annotation(1100, 1180, 0, {"48"})});
     const std::vector<AnnotationMark> opening = annotationMarks(annotations, 1000);
     const std::vector<AnnotationMark> oneToOne = annotationMarks(annotations, 1000, ONE_TO_ONE_ZOOM);
     const std::vector<AnnotationMark> coarsest = annotationMarks(annotations, 0, COARSEST_ZOOM);

@@ -50,10 +50,11 @@ protected:
         for (int i = 0; i < RING_SIZE; ++i) sample(i) = static_cast<std::uint16_t>((i / 2) & 0x1F);
     }
     std::uint16_t& sample(int i) { return words[GUARD + static_cast<std::size_t>(i)]; }
-    std::optional<std::int16_t> find(int start, int first, int last, std::uint16_t pattern, std::uint16_t dontCare,
-                                     SearchDirection direction) {
-        return findMatchingSample(std::span<const std::uint16_t, RING_SIZE>(words.data() + GUARD, RING_SIZE), start,
-                                  first, last, pattern, dontCare, direction);
+    std::optional<SampleIndex> find(int start, int first, int last, std::uint16_t pattern, std::uint16_t dontCare,
+                                    SearchDirection direction) {
+        SampleStore samples(2);
+        samples.appendWords(std::span<const std::uint16_t>(words.data() + GUARD, RING_SIZE));
+        return findMatchingSample(samples, start, first, last, pattern, dontCare, direction);
     }
     std::vector<std::uint16_t> words;
 };

@@ -14,10 +14,10 @@ namespace {
 Capture captureOf(const std::vector<int>& bits, int at = 100) {
     Capture capture;
     for (std::size_t i = 0; i < bits.size(); ++i)
-        capture.samples[static_cast<std::size_t>(at) + i] = static_cast<std::uint16_t>(bits[i] << 1);
+        capture.setSample(static_cast<std::size_t>(at) + i, static_cast<std::uint16_t>(bits[i] << 1));
     capture.firstIndex = static_cast<std::int16_t>(at);
     capture.lastIndex = static_cast<std::int16_t>(at + static_cast<int>(bits.size()) - 1);
-    capture.samplePeriod = 100.0f;
+    capture.timeBase = TimeBase::ofTimerPeriod(100.0f);
     return capture;
 }
 
@@ -92,7 +92,7 @@ TEST(MeasurementText, DurationsAndFrequenciesInUnitsThatFit) {
 
 TEST(MeasurementText, RowsOfTheMarkerAndTheMeasurement) {
     Capture capture = captureOf({1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0});
-    capture.samplePeriod = 167.71489f;
+    capture.timeBase = TimeBase::ofTimerPeriod(167.71489f);
     std::array<char, MEASUREMENT_ROW_SIZE> row{};
     EXPECT_STREQ(markerRowText(capture, TRIGGER_INDEX, TRIGGER_INDEX + 10, row), "MARKER    +0  DELTA +10  1.677 ms  596 Hz");
     EXPECT_STREQ(markerRowText(capture, TRIGGER_INDEX + 3, TRIGGER_INDEX, row), "MARKER    +3  DELTA -3  -0.503 ms  1.99 kHz");
@@ -102,14 +102,14 @@ TEST(MeasurementText, RowsOfTheMarkerAndTheMeasurement) {
     EXPECT_STREQ(measurementRowText(capture, 1, 100, row), "HIGH - -  LOW 2 0.335 ms  PERIOD - - -  DUTY -");
     EXPECT_STREQ(measurementRowText(capture, 1, 50, row), "CHANNEL 1: NO SAMPLE HERE");
     // Without a sample period the counts stand alone.
-    capture.samplePeriod = 0.0f;
+    capture.timeBase = TimeBase::ofTimerPeriod(0.0f);
     EXPECT_STREQ(measurementRowText(capture, 1, 104, row), "HIGH 2 -  LOW 2 -  PERIOD 4 - -  DUTY 50 %");
     // The widest row of a capture still fits the picture's 80 characters.
     Capture wide;
-    for (int i = 0; i < RING_SIZE; ++i) wide.samples[static_cast<std::size_t>(i)] = (i % 2981) < 1490 ? 2 : 0;
+    for (int i = 0; i < RING_SIZE; ++i) wide.setSample(i, (i % 2981) < 1490 ? 2 : 0);
     wide.firstIndex = 0;
     wide.lastIndex = 8191;
-    wide.samplePeriod = 167.71489f;
+    wide.timeBase = TimeBase::ofTimerPeriod(167.71489f);
     const std::string text = measurementRowText(wide, 1, 3000, row);
     EXPECT_EQ(text, "HIGH 1490 249.9 ms  LOW 1491 250.1 ms  PERIOD 2981 500.0 ms 2.00 Hz  DUTY 50 %");
     EXPECT_LE(text.size(), 80u);

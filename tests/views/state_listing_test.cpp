@@ -41,9 +41,8 @@ protected:
 
 TEST_F(StateListingTest, NoTriggerAndLateSamplesAreMarkedRightOfTheRowsThatStayAsTheyAre) {
     state().capture.noTrigger = true;
-    state().capture.lateSamples.set(4082);
-    state().capture.lateSamples.set(4094);
-    state().capture.lateSampleCount = 2;
+    state().capture.late.add(4082);
+    state().capture.late.add(4094);
     run({});
     EXPECT_EQ(row(1), "CLOCK      TIME      DATA" + std::string(44, ' ') + "NO TRIGGER");
     EXPECT_EQ(row(2), "  -12     -2.013     0019   0000 0000 0001 1001  *");

@@ -89,8 +89,15 @@ protected:
     }
     // The picture of the window alone, without cursor and readout.
     Framebuffer windowPicture(int leftIndex) {
-        drawTimingWindow(state().capture, static_cast<std::int16_t>(leftIndex));
+        drawTimingWindow(state().capture, openingLevelAt(leftIndex, leftIndex));
         return picture();
+    }
+    // The opening zoom level's window from leftIndex, the cursor on a sample.
+    static TimingViewState openingLevelAt(int leftIndex, int cursorIndex) {
+        TimingViewState view;
+        view.leftIndex = leftIndex;
+        view.cursorIndex = cursorIndex;
+        return view;
     }
 };
 
@@ -169,7 +176,7 @@ TEST_F(TimingDiagramTest, TheLastWindowPositionIsNeverTraced) {
 }
 
 TEST_F(TimingDiagramTest, AConstantChannelIsOneSegmentToTheEndOfTheTraces) {
-    state().capture.samples.fill(0x0004);
+    state().capture.fillSamples(0x0004);
     const Framebuffer window = windowPicture(3939);
     // Right of the channel labels.
     for (int x = 12; x < GRAPHICS_WIDTH; ++x) {
@@ -183,9 +190,9 @@ TEST_F(TimingDiagramTest, AConstantChannelIsOneSegmentToTheEndOfTheTraces) {
 TEST_F(TimingDiagramTest, CursorDrawnTwiceLeavesThePictureUnchanged) {
     const Framebuffer window = windowPicture(3939);
     for (int cursor : {3939, 4094, 4248}) {
-        drawTimingCursor(state().capture, 3939, static_cast<std::int16_t>(cursor), false);
+        toggleTimingCursor(openingLevelAt(3939, cursor));
         EXPECT_NE(picture(), window);
-        drawTimingCursor(state().capture, 3939, static_cast<std::int16_t>(cursor), false);
+        toggleTimingCursor(openingLevelAt(3939, cursor));
         EXPECT_EQ(picture(), window) << cursor;
     }
 }
@@ -379,57 +386,6 @@ TEST(TimingWindows, EveryMoveKeepsTheWindowInsideTheArray) {
                 const int found = TIMING_PAGING.forResult(left, first, last);
                 EXPECT_TRUE(found >= 0 && found <= WINDOW_LAST_LEFT) << left << " " << first << " " << last;
             }
-}
-
-TEST(TraceSegments, OneSegmentPerRunOfEqualBits) {
-    std::array<std::uint16_t, RING_SIZE> samples{};
-    for (int i = 0; i < RING_SIZE; ++i) samples[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>((i / 2) & 0x1F);
-    TraceSegments segments{};
-
-    // Start-up channel 0 from 3939: one lone sample, then pairs.
-    std::size_t count = traceSegments(samples, 3939, traceEnd(3939, 8191), 0, segments);
-    ASSERT_EQ(count, 155u);
-    EXPECT_EQ(segments[0], (TraceSegment{20, 21, 43}));
-    EXPECT_EQ(segments[1], (TraceSegment{22, 25, 47}));
-    EXPECT_EQ(segments[154], (TraceSegment{634, 637, 43}));
-
-    // Channel 4 changes every 32 samples.
-    count = traceSegments(samples, 3939, traceEnd(3939, 8191), 4, segments);
-    EXPECT_EQ(count, 10u);
-
-    // Bits 1, 1, 0 at the first positions of channel 0.
-    samples.fill(0);
-    samples[100] = samples[101] = 1;
-    count = traceSegments(samples, 100, traceEnd(100, 8191), 0, segments);
-    ASSERT_EQ(count, 2u);
-    EXPECT_EQ(segments[0], (TraceSegment{20, 23, 43}));
-    EXPECT_EQ(segments[1], (TraceSegment{24, 637, 47}));
-
-    // A constant channel is one segment, and the capture's end cuts the traces.
-    EXPECT_EQ(traceSegments(samples, 7881, traceEnd(7881, 8190), 3, segments), 1u);
-    EXPECT_EQ(segments[0], (TraceSegment{20, 635, 77}));
-    EXPECT_EQ(traceSegments(samples, 4000, traceEnd(4000, 4001), 3, segments), 0u);
-}
-
-TEST(TraceSegments, WindowsReachingPastTheArrayReadOnlyInsideIt) {
-    std::array<std::uint16_t, RING_SIZE> samples{};
-    TraceSegments segments{};
-    struct Case {
-        int left, end;
-        std::size_t count;
-        TraceSegment first;
-    } const cases[] = {
-        {-100, 9000, 1, {220, 639, 47}},
-        {8100, 9000, 1, {20, 203, 47}},
-        {-500, 9000, 0, {}},
-        {9000, 9300, 0, {}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(traceSegments(samples, c.left, c.end, 0, segments), c.count) << c.left;
-        if (c.count > 0) {
-            EXPECT_EQ(segments[0], c.first) << c.left;
-        }
-    }
 }
 
 }  // namespace

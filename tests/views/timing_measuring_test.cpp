@@ -89,7 +89,7 @@ protected:
 
     // Channel 0 high from `from` on, all else low.
     void stepAt(int from) {
-        for (int i = 0; i < RING_SIZE; ++i) state().capture.samples[static_cast<std::size_t>(i)] = i >= from ? 1 : 0;
+        for (int i = 0; i < RING_SIZE; ++i) state().capture.setSample(i, i >= from ? 1 : 0);
     }
 
     // The simulator's lines sampled at the capture's own period, as the
@@ -97,8 +97,8 @@ protected:
     void simulatorCapture(double triggerMs) {
         Capture& c = state().capture;
         for (int i = 0; i < RING_SIZE; ++i) {
-            const double t = triggerMs * 1e6 + (i - TRIGGER_INDEX) * static_cast<double>(c.samplePeriod) * 1e3;
-            c.samples[static_cast<std::size_t>(i)] = sampleWordFor(simulatorStatusByte(static_cast<std::int64_t>(t) + 10 * SIMULATOR_PERIOD_NS));
+            const double t = triggerMs * 1e6 + (i - TRIGGER_INDEX) * static_cast<double>(c.timeBase.timerPeriod()) * 1e3;
+            c.setSample(i, sampleWordFor(simulatorStatusByte(static_cast<std::int64_t>(t) + 10 * SIMULATOR_PERIOD_NS)));
         }
     }
 };
@@ -237,7 +237,7 @@ TEST_F(TimingMeasuringTest, TheFrameMarkerOfTheSimulatorMeasuresHalfASecond) {
                           &periodMs, frequency),
               5)
         << row;
-    const double samplePeriodMs = state().capture.samplePeriod / 1000.0;
+    const double samplePeriodMs = state().capture.timeBase.timerPeriod() / 1000.0;
     EXPECT_NEAR(periodMs, 500.0, samplePeriodMs) << row;
     EXPECT_NEAR(width * samplePeriodMs, 250.0, samplePeriodMs) << row;
     EXPECT_EQ(std::string(frequency), "2.00") << row;
@@ -251,7 +251,7 @@ TEST_F(TimingMeasuringTest, ZoomedOutAllTheWayEveryPulseOfTheSpiClockIsALine) {
     const Capture& c = state().capture;
     int pulses = 0;
     for (int i = 1; i < c.lastIndex; ++i) {
-        const bool rising = (c.samples[static_cast<std::size_t>(i)] & 1) != 0 && (c.samples[static_cast<std::size_t>(i - 1)] & 1) == 0;
+        const bool rising = (c.sample(i) & 1) != 0 && (c.sample(i - 1) & 1) == 0;
         if (!rising) continue;
         ++pulses;
         const int x = TRACE_LEFT_X + columnOfSample(i, 0, COARSEST_ZOOM);

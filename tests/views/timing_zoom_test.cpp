@@ -16,10 +16,16 @@ namespace {
 
 using Samples = std::array<std::uint16_t, RING_SIZE>;
 
-Samples channelZeroOf(const std::vector<int>& bits, int at) {
+SampleStore storeOf(const Samples& words) {
+    SampleStore store;
+    store.appendWords(words);
+    return store;
+}
+
+SampleStore channelZeroOf(const std::vector<int>& bits, int at) {
     Samples samples{};
     for (std::size_t i = 0; i < bits.size(); ++i) samples[static_cast<std::size_t>(at) + i] = static_cast<std::uint16_t>(bits[i]);
-    return samples;
+    return storeOf(samples);
 }
 
 TEST(ZoomLevels, WindowWidthsAndTextsAtEveryLevel) {
@@ -88,7 +94,7 @@ TEST(FoldTrace, ColumnsOfRunsAtEveryScale) {
     };
     std::vector<ColumnRun> runs;
     for (const Case& c : cases) {
-        const Samples samples = channelZeroOf(c.bits, 100);
+        const SampleStore samples = channelZeroOf(c.bits, 100);
         EXPECT_EQ(foldTrace(samples, c.left, c.end, 0, c.level, runs), c.runs.size()) << c.what;
         EXPECT_EQ(runs, c.runs) << c.what;
     }
@@ -102,7 +108,7 @@ TEST(FoldTrace, EveryShortPulseShowsAtEveryCoarseLevel) {
             Samples samples{};
             samples[static_cast<std::size_t>(at)] = 1;
             std::vector<ColumnRun> runs;
-            foldTrace(samples, 0, RING_SIZE, 0, level, runs);
+            foldTrace(storeOf(samples), 0, RING_SIZE, 0, level, runs);
             const int column = columnOfSample(at, 0, level);
             bool shown = false;
             for (const ColumnRun& run : runs)

@@ -103,7 +103,7 @@ TEST(WideRuler, RoundStepsInTheUnitThatFitsAtTheListingsTimes) {
         {"far after the trigger", 8000, 100, 100, 1.0f, 10, false, "+3910us", "+4000us"},
     };
     for (const Case& c : cases) {
-        const Ruler ruler = wideRuler(c.left, c.samples, c.traceColumns, c.period);
+        const Ruler ruler = wideRuler(c.left, c.samples, c.traceColumns, TimeBase::ofTimerPeriod(c.period));
         EXPECT_EQ(ruler.stepMicroseconds, c.step) << c.what;
         EXPECT_EQ(ruler.milliseconds, c.milliseconds) << c.what;
         ASSERT_FALSE(ruler.ticks.empty()) << c.what;
@@ -117,7 +117,7 @@ TEST(WideRuler, RoundStepsInTheUnitThatFitsAtTheListingsTimes) {
             // The listing's TIME of the sample under the tick is the tick's
             // value to within half a sample.
             const int index = c.left + static_cast<int>(std::lround(tick.offset));
-            const double listed = sampleTime(sampleClock(index), c.period);
+            const double listed = TimeBase::ofTimerPeriod(c.period).milliseconds(index - TRIGGER_INDEX);
             const double value = static_cast<double>(tick.value) * (c.milliseconds ? 1.0 : 0.001);
             EXPECT_NEAR(listed, value, c.period / 2000.0 + 1e-9) << c.what << " tick " << tick.label.data();
             if (k > 0) {
@@ -125,7 +125,7 @@ TEST(WideRuler, RoundStepsInTheUnitThatFitsAtTheListingsTimes) {
             }
         }
     }
-    EXPECT_TRUE(wideRuler(0, 100, 80, 0.0f).ticks.empty());
+    EXPECT_TRUE(wideRuler(0, 100, 80, TimeBase::ofTimerPeriod(0.0f)).ticks.empty());
 }
 
 // The start-up pattern drawn into wide scenes of a few sizes.
@@ -173,8 +173,8 @@ TEST_F(WidePictureTest, EveryChangeIsAnEdgeEverySampleItsLevelAtAnySize) {
                 if (index == view.cursorIndex || index == view.cursorIndex + 1) continue;
                 const int x = widePixelOf(wide, picture.width(), index);
                 const int next = widePixelOf(wide, picture.width(), index + 1);
-                const bool high = (state().capture.samples[static_cast<std::size_t>(index)] & mask) != 0;
-                const bool changed = high != ((state().capture.samples[static_cast<std::size_t>(index - 1)] & mask) != 0);
+                const bool high = (state().capture.sample(index) & mask) != 0;
+                const bool changed = high != ((state().capture.sample(index - 1) & mask) != 0);
                 if (changed) {
                     EXPECT_GE(litIn(x, top, top + height), height / 2) << c.what << " edge at " << index;
                 }
@@ -194,8 +194,8 @@ TEST_F(WidePictureTest, EveryChangeIsAnEdgeEverySampleItsLevelAtAnySize) {
         std::string readout;
         for (int column = 0; column < scene.columns; ++column) readout += scene.cell(column, layout.cursorReadoutRow).character;
         std::array<char, SAMPLE_ROW_TEXT_SIZE> row{};
-        EXPECT_NE(readout.find(sampleRowText(view.cursorIndex, state().capture.samples[TRIGGER_INDEX + 3],
-                                             state().capture.samplePeriod, row)),
+        EXPECT_NE(readout.find(sampleRowText(view.cursorIndex, state().capture.sample(TRIGGER_INDEX + 3),
+                                             state().capture.timeBase.timerPeriod(), row)),
                   std::string::npos)
             << c.what;
         // "0" on the ruler stands over the trigger's mark.
@@ -262,7 +262,7 @@ TEST_F(WidePictureTest, NoTriggerAndALateCursorSampleAreMarkedBesideTheReadout) 
     };
     const WideScene before = paint();
     state().capture.noTrigger = true;
-    state().capture.lateSamples.set(static_cast<std::size_t>(view.cursorIndex));
+    state().capture.late.add(view.cursorIndex);
     const WideScene after = paint();
     const std::string readoutBefore = rowText(before, layout.cursorReadoutRow);
     const std::string readoutAfter = rowText(after, layout.cursorReadoutRow);
@@ -294,14 +294,14 @@ TEST_F(WidePictureTest, AnnotationRowsShowEachTextOverItsSamplesUnderTheTraces) 
         const auto at = [&](int start, int end, int row, std::vector<std::string> texts) {
             return Annotation{left + start, left + end, row, "spi", "class", std::move(texts)};
         };
-        annotations.annotations = {
+        annotations.assign({
             at(-5, 3, 0, {"Start"}),                // runs in from before the window
             at(4, 10, 0, {"MOSI data: 5A", "5A"}),  // the longest form that fits
             at(12, 14, 0, {"C3"}),                  // too few cells for brackets
             at(20, 21, 0, {"Data"}),                // one cell: what of the text fits
             at(60, 90, 1, {"bits"}),                // runs on past the window
             at(0, 4, 2, {"transfer"}),              // a row the layout has no room for
-        };
+        });
         WideScene scene;
         paintWideTiming(state().capture, names, wideTimingState(state().capture, view, columns), layout, grid, scene,
                         &annotations);

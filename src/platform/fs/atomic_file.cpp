@@ -72,10 +72,6 @@ std::string temporaryNameFor(const std::string& target) {
     return name;
 }
 
-bool writeAndSync(int fd, std::string_view bytes, mode_t mode) {
-    return fchmod(fd, mode) == 0 && writeAll(fd, bytes) && fsync(fd) == 0;
-}
-
 // Gives an unnamed file a fresh name beside the target; empty when it cannot,
 // with errno saying why.
 std::string nameUnnamedFile(int fd, const std::string& target) {
@@ -86,6 +82,36 @@ std::string nameUnnamedFile(int fd, const std::string& target) {
         if (errno != EEXIST) break;
     }
     return {};
+}
+
+// The contents of an unnamed file in a named temporary beside the target,
+// on disk; empty when that fails.
+std::string namedCopyOf(int unnamed, const std::string& target, unsigned mode) {
+    std::string pattern = target + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0) return {};
+    bool ok = fchmod(fd, static_cast<mode_t>(mode)) == 0;
+    char buffer[65536];
+    off_t at = 0;
+    while (ok) {
+        const ssize_t n = pread(unnamed, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = writeAll(fd, std::string_view(buffer, static_cast<std::size_t>(n)));
+        at += n;
+    }
+    ok = ok && fsync(fd) == 0;
+    if (close(fd) != 0) ok = false;
+    if (!ok) {
+        unlink(name.data());
+        return {};
+    }
+    return name.data();
 }
 
 // Closes the written temporary and renames it over the target; on failure
@@ -102,7 +128,8 @@ bool closeAndRename(int fd, bool written, const std::string& temporary, const st
 
 }  // namespace
 
-ReplaceResult replaceFile(const std::string& path, std::string_view bytes) {
+ReplaceResult FileReplacement::begin(const std::string& path) {
+    abandon();
     if (path.empty()) {
         errno = ENOENT;
         return ReplaceResult::CannotCreate;
@@ -123,47 +150,129 @@ ReplaceResult replaceFile(const std::string& path, std::string_view bytes) {
         // A write-protected file stays protected, as an open for writing would keep it.
         if (access(target.c_str(), W_OK) != 0) return ReplaceResult::CannotCreate;
     }
-
+    target_ = target;
     const mode_t mode = modeForNewFile(target);
+    mode_ = mode;
     // The new contents are written into an unnamed file first and get a name
     // only once they are whole on disk, so a process killed mid-save leaves
     // no half-written temporary behind.
-    const int unnamed = open(directoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    const int unnamed = open(directoryOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (unnamed >= 0) {
-        if (!writeAndSync(unnamed, bytes, mode)) {
+        if (fchmod(unnamed, mode) != 0) {
             const int failure = errno;
             close(unnamed);
             errno = failure;
             return ReplaceResult::CannotWrite;
         }
-        const std::string temporary = nameUnnamedFile(unnamed, target);
-        if (!temporary.empty()) {
-            if (!closeAndRename(unnamed, true, temporary, target)) return ReplaceResult::CannotWrite;
-            syncDirectoryOf(target);
-            return ReplaceResult::Replaced;
-        }
-        const int failure = errno;
-        close(unnamed);
-        // No way to name an unnamed file here (no /proc): the named way below.
-        if (failure != ENOENT && failure != EXDEV && failure != EPERM) {
-            errno = failure;
-            return ReplaceResult::CannotWrite;
-        }
-    } else if (errno == EACCES || errno == EROFS || errno == ENOENT || errno == ENOTDIR || errno == EDQUOT ||
-               errno == ENOSPC) {
-        return ReplaceResult::CannotCreate;
+        fd_ = unnamed;
+        unnamed_ = true;
+        return ReplaceResult::Replaced;
     }
+    if (errno == EACCES || errno == EROFS || errno == ENOENT || errno == ENOTDIR || errno == EDQUOT || errno == ENOSPC)
+        return ReplaceResult::CannotCreate;
 
     std::string pattern = target + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = mkstemp(name.data());
     if (fd < 0) return ReplaceResult::CannotCreate;
-    const std::string temporary(name.data());
-    const bool written = writeAndSync(fd, bytes, mode);
-    if (!closeAndRename(fd, written, temporary, target)) return ReplaceResult::CannotWrite;
-    syncDirectoryOf(target);
+    temporary_ = name.data();
+    fd_ = fd;
+    unnamed_ = false;
+    if (fchmod(fd, mode) != 0) {
+        failed_ = true;
+        failure_ = errno;
+    }
     return ReplaceResult::Replaced;
+}
+
+bool FileReplacement::write(std::string_view bytes) {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (failed_) {
+        errno = failure_;
+        return false;
+    }
+    if (!writeAll(fd_, bytes)) {
+        failed_ = true;
+        failure_ = errno;
+        return false;
+    }
+    return true;
+}
+
+ReplaceResult FileReplacement::finish() {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return ReplaceResult::CannotWrite;
+    }
+    if (!failed_ && fsync(fd_) != 0) {
+        failed_ = true;
+        failure_ = errno;
+    }
+    if (failed_) {
+        const int failure = failure_;
+        abandon();
+        errno = failure;
+        return ReplaceResult::CannotWrite;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (unnamed_) {
+        std::string temporary = nameUnnamedFile(fd, target_);
+        if (temporary.empty()) {
+            const int failure = errno;
+            // No way to name an unnamed file here (no /proc): a named copy.
+            if (failure == ENOENT || failure == EXDEV || failure == EPERM) temporary = namedCopyOf(fd, target_, mode_);
+            close(fd);
+            if (temporary.empty()) {
+                errno = failure;
+                return ReplaceResult::CannotWrite;
+            }
+            if (rename(temporary.c_str(), target_.c_str()) != 0) {
+                const int renameFailure = errno;
+                unlink(temporary.c_str());
+                errno = renameFailure;
+                return ReplaceResult::CannotWrite;
+            }
+            syncDirectoryOf(target_);
+            return ReplaceResult::Replaced;
+        }
+        temporary_ = temporary;
+    }
+    const std::string temporary = temporary_;
+    temporary_.clear();
+    if (!closeAndRename(fd, true, temporary, target_)) return ReplaceResult::CannotWrite;
+    syncDirectoryOf(target_);
+    return ReplaceResult::Replaced;
+}
+
+void FileReplacement::abandon() {
+    if (fd_ >= 0) {
+        const int saved = errno;
+        close(fd_);
+        if (!unnamed_ && !temporary_.empty()) unlink(temporary_.c_str());
+        errno = saved;
+    }
+    fd_ = -1;
+    failed_ = false;
+    failure_ = 0;
+    temporary_.clear();
+}
+
+ReplaceResult replaceFile(const std::string& path, std::string_view bytes) {
+    FileReplacement replacement;
+    const ReplaceResult opened = replacement.begin(path);
+    if (opened != ReplaceResult::Replaced) return opened;
+    if (!replacement.write(bytes)) {
+        const int failure = errno;
+        replacement.abandon();
+        errno = failure;
+        return ReplaceResult::CannotWrite;
+    }
+    return replacement.finish();
 }
 
 }  // namespace zap

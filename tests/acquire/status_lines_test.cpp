@@ -1,4 +1,4 @@
-#include "acquire/trigger.h"
+#include "acquire/status_lines.h"
 
 #include <gtest/gtest.h>
 
