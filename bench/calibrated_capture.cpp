@@ -31,7 +31,7 @@ Outcome capture(std::uint16_t pattern, std::uint16_t dontCare) {
     } catch (const zap::ConsoleClosed&) {
         // The late-sample message waits for a key that nobody queued.
     }
-    return {zap::analyzerState().capture.late.count, zap::lateTimerDeliveries()};
+    return {static_cast<unsigned>(zap::analyzerState().capture.late.count), zap::lateTimerDeliveries()};
 }
 
 void capturesAt(const char* what, std::uint16_t count, int captures) {

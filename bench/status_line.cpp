@@ -47,14 +47,14 @@ unsigned withStatusLine(int& presents) {
         // The late-sample message waits for a key that nobody queued.
     }
     presents += console.presents;
-    return zap::analyzerState().capture.late.count;
+    return static_cast<unsigned>(zap::analyzerState().capture.late.count);
 }
 
 unsigned withoutStatusLine() {
     zap::Capture& capture = zap::analyzerState().capture;
     zap::acquireSamples(zap::triggerConditionsFor(0x00FF, 0x00FF), zap::analyzerState().timerDivisor, capture,
                         [](const zap::AcquisitionProgress&) { return true; });
-    return capture.late.count;
+    return static_cast<unsigned>(capture.late.count);
 }
 
 double median(std::vector<unsigned> v) {

@@ -84,7 +84,8 @@ void showStateListing(const Capture& capture, ProtocolDecoding* decoding) {
     std::optional<SampleIndex> mark;
     // The sample the last search or N landed on: near the capture's ends
     // it is not on the 13th row, and N goes on from it.
-    std::optional<SampleIndex> found;
+    constexpr SampleIndex NONE_FOUND = -1;
+    SampleIndex found = NONE_FOUND;
     drawListingPage(capture, topIndex, mark, annotations());
     for (;;) {
         const KeyWord key = readKey();
@@ -110,7 +111,7 @@ void showStateListing(const Capture& capture, ProtocolDecoding* decoding) {
         }
         if (const ViewKey* entry = findViewKey(LISTING_KEYS, key)) {
             topIndex = paging.afterMove(entry->move, topIndex, capture.firstIndex, capture.lastIndex, capture.clockOrigin);
-            found.reset();
+            found = NONE_FOUND;
             drawListingPage(capture, topIndex, mark, annotations());
             continue;
         }
@@ -121,7 +122,7 @@ void showStateListing(const Capture& capture, ProtocolDecoding* decoding) {
             case ViewAction::ClearMarker: mark.reset(); break;
             case ViewAction::FindNext:
                 if (!lastSearchRequest()) continue;
-                if (const std::optional<SampleIndex> next = findNextMatch(capture, found.value_or(centre))) {
+                if (const std::optional<SampleIndex> next = findNextMatch(capture, found != NONE_FOUND ? found : centre)) {
                     topIndex = paging.forResult(*next, capture.firstIndex, capture.lastIndex);
                     found = *next;
                 } else {

@@ -91,7 +91,8 @@ void drawRuler(const Capture& capture, const WideTimingState& state, const WideL
     int freeColumn = 0;
     for (const RulerTick& tick : ruler.ticks) {
         const ZoomScale scale = zoomScale(state.zoom);
-        const int x = static_cast<int>(std::floor(tick.offset * scale.columnsPerSample / scale.samplesPerColumn * width / state.columns));
+        const int x = static_cast<int>(std::floor(tick.offset * static_cast<double>(scale.columnsPerSample) /
+                                                  static_cast<double>(scale.samplesPerColumn) * width / state.columns));
         if (x < 0 || x >= width) continue;
         picture.fillRect(x, grid.cellHeight / 2, x, grid.cellHeight - 1, Ink::Text);
         const int length = static_cast<int>(std::strlen(tick.label.data()));

@@ -95,7 +95,7 @@ TEST_F(AcquisitionRunTest, TriggerLandsAt4094WhateverPrecededIt) {
         const auto k = static_cast<std::size_t>(c.k);
         EXPECT_EQ(s.capture.sample(8190), sampleWordFor(script[k + POST_TRIGGER_SAMPLES]));
         // Every valid entry is the script's byte at its distance from the trigger.
-        for (int i = s.capture.firstIndex; i <= 8190; ++i) {
+        for (SampleIndex i = s.capture.firstIndex; i <= 8190; ++i) {
             const auto at = static_cast<std::ptrdiff_t>(k) + (i - TRIGGER_INDEX);
             ASSERT_EQ(s.capture.sample(i), sampleWordFor(script[static_cast<std::size_t>(at)])) << i;
         }

@@ -44,7 +44,7 @@ protected:
     }
     std::string row(int r) { return textScreen().rowText(r); }
     // The listing row of sample index on the opening page.
-    int rowOf(int index) { return index - LISTING_PAGING.opening(capture.firstIndex) + 2; }
+    int rowOf(SampleIndex index) { return static_cast<int>(index - LISTING_PAGING.opening(capture.firstIndex) + 2); }
     std::string screenText() {
         std::string text;
         for (int r = 1; r <= 25; ++r) text += row(r) + "\n";
@@ -58,7 +58,7 @@ protected:
 #if ZAP_WITH_DECODE
 
 // Where the rx-data annotation of the first frame starts.
-int firstDataStart(AnalyzerDecoding& decoding, const Capture& capture) {
+SampleIndex firstDataStart(AnalyzerDecoding& decoding, const Capture& capture) {
     for (const Annotation& a : decoding.annotations(capture))
         if (a.className == "rx-data") return a.startIndex;
     return -1;
@@ -68,9 +68,9 @@ TEST_F(AnalyzerDecodingTest, DInTheListingSetsDecodersAndTheRowsShowTheirAnnotat
     console.type("D").type(UART).key(KEY_ENTER);
     listing();
     EXPECT_EQ(decoding.setting(), UART);
-    const int data = firstDataStart(decoding, capture);
+    const SampleIndex data = firstDataStart(decoding, capture);
     ASSERT_GT(data, 0);
-    EXPECT_NEAR(data, SERIAL_START + SERIAL_SAMPLES_PER_BIT, 2);
+    EXPECT_NEAR(static_cast<double>(data), SERIAL_START + SERIAL_SAMPLES_PER_BIT, 2);
     const std::string dataRow = row(rowOf(data));
     // After the 47 characters of the row and two spaces: the first bit and the byte.
     EXPECT_EQ(dataRow.substr(49), "0 48") << screenText();
@@ -137,7 +137,7 @@ TEST_F(AnalyzerDecodingTest, ASearchesTheAnnotationsFromTheListing) {
     console.type("A").type("49").key(KEY_ENTER);
     listing();
     // The match lands on the 13th row of the page.
-    int second = -1;
+    SampleIndex second = -1;
     for (const Annotation& a : decoding.annotations(capture))
         if (a.texts.front() == "49") second = a.startIndex;
     ASSERT_GT(second, 0);
@@ -192,7 +192,7 @@ TEST_F(AnnotatedTimingTest, GreaterAndLessStepTheCursorThroughTheTopRow) {
     timing();
     // The cursor opens on the trigger sample; > goes to the next start of
     // the top row after it.
-    std::vector<int> after;
+    std::vector<SampleIndex> after;
     for (const Annotation& a : decoding.annotations(capture))
         if (a.row == 0 && a.startIndex > TRIGGER_INDEX) after.push_back(a.startIndex);
     ASSERT_GE(after.size(), 3u);

@@ -70,8 +70,8 @@ TEST(DecoderLibrary, DecodesASerialByteAtItsSamples) {
     EXPECT_EQ(data->decoderId, "uart");
     // The data bits run from the end of the start bit for eight bit times;
     // the decoder marks them from half a bit before its sample points.
-    EXPECT_NEAR(data->startIndex, start + SERIAL_SAMPLES_PER_BIT, 2);
-    EXPECT_NEAR(data->endIndex, start + 9 * SERIAL_SAMPLES_PER_BIT, 2);
+    EXPECT_NEAR(static_cast<double>(data->startIndex), start + SERIAL_SAMPLES_PER_BIT, 2);
+    EXPECT_NEAR(static_cast<double>(data->endIndex), start + 9 * SERIAL_SAMPLES_PER_BIT, 2);
     const std::optional<Annotation> startBit = firstOfClass(result.annotations, "rx-start");
     ASSERT_TRUE(startBit.has_value());
     EXPECT_EQ(startBit->texts, (std::vector<std::string>{"Start bit", "Start", "S"}));
@@ -95,7 +95,7 @@ TEST(DecoderLibrary, DecodesOnlyTheValidRangeAndCountsFromTheArray) {
     const DecodeResult result = decodeCapture(capture, UART_AT_FIXTURE);
     ASSERT_EQ(result.status, DecodeStatus::Decoded) << result.message;
     EXPECT_EQ(textsOfClass(result.annotations, "rx-data"), std::vector<std::string>{"42"});
-    EXPECT_NEAR(firstOfClass(result.annotations, "rx-data")->startIndex, 3000 + SERIAL_SAMPLES_PER_BIT, 2);
+    EXPECT_NEAR(static_cast<double>(firstOfClass(result.annotations, "rx-data")->startIndex), 3000 + SERIAL_SAMPLES_PER_BIT, 2);
 }
 
 TEST(DecoderLibrary, DecodesSpiAndSeveralDecodersInOneSession) {

@@ -65,7 +65,7 @@ Finished runCapture(const std::filesystem::path& dir, const std::vector<std::str
 
 std::vector<bool> channel(const Capture& capture, int k) {
     std::vector<bool> line;
-    for (int i = capture.firstIndex; i <= capture.lastIndex; ++i)
+    for (SampleIndex i = capture.firstIndex; i <= capture.lastIndex; ++i)
         line.push_back(((capture.sample(i) >> k) & 1) != 0);
     return line;
 }

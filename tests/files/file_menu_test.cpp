@@ -124,7 +124,7 @@ TEST_F(FileMenuTest, LoadReplacesTheCaptureAndSettingsAndTheirPeriod) {
     EXPECT_EQ(s.capture.firstIndex, 17);
     EXPECT_EQ(s.capture.lastIndex, 8190);
     EXPECT_EQ(s.settings.clockRate, clockRateForDivisor(200));
-    for (std::size_t i = 0; i < 8192; ++i) ASSERT_EQ(s.capture.sample(i), testing::fixtureSample(i)) << i;
+    for (std::size_t i = 0; i < 8192; ++i) ASSERT_EQ(s.capture.sample(static_cast<SampleIndex>(i)), testing::fixtureSample(i)) << i;
     EXPECT_NEAR(s.capture.timeBase.timerPeriod(), 670.85956, 0.0001);
     EXPECT_EQ(s.timerDivisor, 100);
     EXPECT_EQ(s.portAddress, 0x279);

@@ -34,7 +34,7 @@ DataFileContents captureWithSeed(std::uint16_t seed) {
     contents.capture.firstIndex = static_cast<std::int16_t>(seed);
     contents.capture.lastIndex = 8190;
     for (std::size_t i = 0; i < static_cast<std::size_t>(RING_SIZE); ++i)
-        contents.capture.setSample(i, static_cast<std::uint16_t>((i * (2u * seed + 1u)) & 0x1F));
+        contents.capture.setSample(static_cast<SampleIndex>(i), static_cast<std::uint16_t>((i * (2u * seed + 1u)) & 0x1F));
     return contents;
 }
 

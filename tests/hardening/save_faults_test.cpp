@@ -80,7 +80,7 @@ std::string dataFileImage(std::uint16_t seed) {
     contents.settings.triggerHoldClocks = 1;
     contents.capture.firstIndex = 3;
     contents.capture.lastIndex = 8190;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(RING_SIZE); ++i) contents.capture.setSample(i, static_cast<std::uint16_t>((i * seed) & 0x1F));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(RING_SIZE); ++i) contents.capture.setSample(static_cast<SampleIndex>(i), static_cast<std::uint16_t>((i * seed) & 0x1F));
     std::string image(DATA_FILE_SIZE, '\0');
     encodeDataFile(contents, std::span<std::uint8_t, DATA_FILE_SIZE>(reinterpret_cast<std::uint8_t*>(image.data()), DATA_FILE_SIZE));
     return image;

@@ -149,7 +149,7 @@ std::string checkUnrolling(const ScriptedRun& run, std::size_t readsAtEnd, const
     if (readsAtEnd < length || newest + 1 < length) return "more samples than the port gave";
     bool same = true;
     for (std::size_t j = 0; j < length && same; ++j)
-        same = s.capture.sample(8190 - j) == sampleWordFor(run.script[std::min(newest - j, run.script.size() - 1)]);
+        same = s.capture.sample(8190 - static_cast<SampleIndex>(j)) == sampleWordFor(run.script[std::min(newest - j, run.script.size() - 1)]);
     if (same) {
         const std::size_t oldest = newest + 1 - length;
         if (!wrapped && oldest != 0) {
@@ -160,8 +160,8 @@ std::string checkUnrolling(const ScriptedRun& run, std::size_t readsAtEnd, const
             return "the trigger sample is not at TRIGGER_INDEX";
         return "";
     }
-    std::snprintf(text, sizeof text, "samples %d..8190 are not the port's bytes (%s, %zu reads, trigger at %lld)",
-                  s.capture.firstIndex, byKey ? "ended by a key" : "triggered", readsAtEnd,
+    std::snprintf(text, sizeof text, "samples %lld..8190 are not the port's bytes (%s, %zu reads, trigger at %lld)",
+                  static_cast<long long>(s.capture.firstIndex), byKey ? "ended by a key" : "triggered", readsAtEnd,
                   run.triggerAt ? static_cast<long long>(*run.triggerAt) : -1LL);
     return text;
 }

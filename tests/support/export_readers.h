@@ -113,13 +113,13 @@ inline std::string vcdDifference(const std::string& text, const Capture& capture
     auto sampleAt = [&](long long time, int& index) {
         const double exact = static_cast<double>(time) / unitsPerSample;
         const double nearest = std::round(exact);
-        index = c.firstIndex + static_cast<int>(nearest);
+        index = static_cast<int>(c.firstIndex) + static_cast<int>(nearest);
         return std::fabs(static_cast<double>(time) - nearest * unitsPerSample) <= 0.5 + 1e-6 * static_cast<double>(time);
     };
     std::array<int, CHANNEL_COUNT> level;
     level.fill(-1);
     std::size_t next = 0;
-    for (int i = c.firstIndex; i <= c.lastIndex; ++i) {
+    for (int i = static_cast<int>(c.firstIndex); i <= c.lastIndex; ++i) {
         for (; next < dump.changes.size(); ++next) {
             int index = 0;
             if (!sampleAt(dump.changes[next].time, index))
@@ -146,9 +146,9 @@ inline std::string csvDifference(const std::string& text, const Capture& capture
     LineReader in(text);
     std::string line;
     if (!in.next(line) || line != "index,clock,time_ms,data,ch0,ch1,ch2,ch3,ch4") return "no header line";
-    const int rows = capture.hasSamples() ? c.lastIndex - c.firstIndex + 1 : 0;
+    const int rows = capture.hasSamples() ? static_cast<int>(c.lastIndex - c.firstIndex + 1) : 0;
     for (int row = 0; row < rows; ++row) {
-        const int i = c.firstIndex + row;
+        const int i = static_cast<int>(c.firstIndex) + row;
         if (!in.next(line)) return "row " + std::to_string(i) + " missing";
         int index = 0, clock = 0, bits[CHANNEL_COUNT] = {};
         unsigned data = 0;

@@ -16,7 +16,7 @@
 namespace zap {
 namespace {
 
-Annotation annotation(int start, int end, int row, std::vector<std::string> texts) {
+Annotation annotation(SampleIndex start, SampleIndex end, int row, std::vector<std::string> texts) {
     return Annotation{start, end, row, "uart", "rx-data", std::move(texts)};
 }
 
@@ -112,7 +112,7 @@ TEST(AnnotationSteps, MoveThroughOneRowAndFindText) {
 class AnnotatedListingTest : public testing::StartUpStateTest {};
 
 TEST_F(AnnotatedListingTest, RowsCarryTheAnnotationsThatStartThereAndNothingElseChanges) {
-    const int top = LISTING_PAGING.opening(state().capture.firstIndex);
+    const SampleIndex top = LISTING_PAGING.opening(state().capture.firstIndex);
     drawListingPage(state().capture, static_cast<std::int16_t>(top));
     std::vector<std::string> plain;
     for (int r = 1; r <= 25; ++r) plain.push_back(textScreen().rowText(r));
@@ -125,7 +125,7 @@ TEST_F(AnnotatedListingTest, RowsCarryTheAnnotationsThatStartThereAndNothingElse
     for (int r = 1; r <= 25; ++r) {
         const std::string row = textScreen().rowText(r);
         const std::string& before = plain[static_cast<std::size_t>(r - 1)];
-        const int index = top + r - 2;
+        const SampleIndex index = top + r - 2;
         if (index == top + 2) EXPECT_EQ(row, before + "  Start bit long") << r;
         else if (index == top + 5) EXPECT_EQ(row, before + "  5A") << r;
         else EXPECT_EQ(row, before) << r;
@@ -141,7 +141,7 @@ TEST_F(AnnotatedListingTest, RowsCarryTheAnnotationsThatStartThereAndNothingElse
 }
 
 TEST_F(AnnotatedListingTest, WithAMarkTheAnnotationsFollowItsTime) {
-    const int top = LISTING_PAGING.opening(state().capture.firstIndex);
+    const SampleIndex top = LISTING_PAGING.opening(state().capture.firstIndex);
     Annotations annotations;
     annotations.assign({annotation(top + 2, top + 30, 0, {"Start bit", "Start", "S"})});
     drawListingPage(state().capture, static_cast<std::int16_t>(top), top + 12);

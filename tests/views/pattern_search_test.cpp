@@ -97,7 +97,7 @@ TEST_F(FindMatchingSample, NearestMatchInEachDirectionWithinTheBounds) {
 class PatternSearchTest : public testing::StartUpStateTest {
 protected:
     // Runs the screen with these keys; its result, or -1 when it wanted more keys.
-    int run(std::int16_t start, std::initializer_list<KeyWord> keys) {
+    SampleIndex run(std::int16_t start, std::initializer_list<KeyWord> keys) {
         console.keys(keys);
         try {
             return searchSamples(state().capture, start);

@@ -14,7 +14,7 @@ namespace {
 Capture captureOf(const std::vector<int>& bits, int at = 100) {
     Capture capture;
     for (std::size_t i = 0; i < bits.size(); ++i)
-        capture.setSample(static_cast<std::size_t>(at) + i, static_cast<std::uint16_t>(bits[i] << 1));
+        capture.setSample(at + static_cast<SampleIndex>(i), static_cast<std::uint16_t>(bits[i] << 1));
     capture.firstIndex = static_cast<std::int16_t>(at);
     capture.lastIndex = static_cast<std::int16_t>(at + static_cast<int>(bits.size()) - 1);
     capture.timeBase = TimeBase::ofTimerPeriod(100.0f);

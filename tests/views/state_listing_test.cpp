@@ -256,10 +256,10 @@ TEST(ListingPages, EveryMoveKeepsThePageInsideTheArray) {
         for (int first : values)
             for (int last : values) {
                 for (ViewMove move : moves) {
-                    const int t = LISTING_PAGING.afterMove(move, top, first, last);
+                    const SampleIndex t = LISTING_PAGING.afterMove(move, top, first, last);
                     EXPECT_TRUE(t >= 0 && t <= RING_SIZE - LISTING_ROWS) << top << " " << first << " " << last;
                 }
-                const int found = LISTING_PAGING.forResult(top, first, last);
+                const SampleIndex found = LISTING_PAGING.forResult(top, first, last);
                 EXPECT_TRUE(found >= 0 && found <= RING_SIZE - LISTING_ROWS) << top << " " << first << " " << last;
             }
 }

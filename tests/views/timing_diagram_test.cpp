@@ -380,10 +380,10 @@ TEST(TimingWindows, EveryMoveKeepsTheWindowInsideTheArray) {
         for (int first : values)
             for (int last : values) {
                 for (ViewMove move : moves) {
-                    const int l = TIMING_PAGING.afterMove(move, left, first, last);
+                    const SampleIndex l = TIMING_PAGING.afterMove(move, left, first, last);
                     EXPECT_TRUE(l >= 0 && l <= WINDOW_LAST_LEFT) << left << " " << first << " " << last;
                 }
-                const int found = TIMING_PAGING.forResult(left, first, last);
+                const SampleIndex found = TIMING_PAGING.forResult(left, first, last);
                 EXPECT_TRUE(found >= 0 && found <= WINDOW_LAST_LEFT) << left << " " << first << " " << last;
             }
 }

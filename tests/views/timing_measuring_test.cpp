@@ -254,7 +254,7 @@ TEST_F(TimingMeasuringTest, ZoomedOutAllTheWayEveryPulseOfTheSpiClockIsALine) {
         const bool rising = (c.sample(i) & 1) != 0 && (c.sample(i - 1) & 1) == 0;
         if (!rising) continue;
         ++pulses;
-        const int x = TRACE_LEFT_X + columnOfSample(i, 0, COARSEST_ZOOM);
+        const int x = TRACE_LEFT_X + static_cast<int>(columnOfSample(i, 0, COARSEST_ZOOM));
         for (int y = traceY(0, true); y <= traceY(0, false); ++y) EXPECT_TRUE(graphicsPixel(x, y)) << "pulse at " << i << " y " << y;
     }
     EXPECT_GE(pulses, 16 * 2) << "two transfers in the capture's 1.37 s";

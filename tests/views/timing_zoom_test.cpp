@@ -109,7 +109,7 @@ TEST(FoldTrace, EveryShortPulseShowsAtEveryCoarseLevel) {
             samples[static_cast<std::size_t>(at)] = 1;
             std::vector<ColumnRun> runs;
             foldTrace(storeOf(samples), 0, RING_SIZE, 0, level, runs);
-            const int column = columnOfSample(at, 0, level);
+            const SampleIndex column = columnOfSample(at, 0, level);
             bool shown = false;
             for (const ColumnRun& run : runs)
                 shown = shown || (run.level == ColumnLevel::Both && run.firstColumn <= column && column <= run.lastColumn);

@@ -75,7 +75,7 @@ TEST(WideLayout, ANewWidthKeepsTheCursorsSampleAndItsPlace) {
         {100, 0, 40, 120, 100},        // no old width: the cursor goes to the middle
     };
     for (const Case& c : cases) {
-        const int left = wideWindowLeft(c.oldLeft, c.oldSamples, c.samples, c.cursor);
+        const SampleIndex left = wideWindowLeft(c.oldLeft, c.oldSamples, c.samples, c.cursor);
         EXPECT_EQ(left, c.left) << c.oldLeft << " " << c.samples;
         EXPECT_GE(c.cursor, left);
         EXPECT_LT(c.cursor, left + c.samples);
@@ -169,7 +169,7 @@ TEST_F(WidePictureTest, EveryChangeIsAnEdgeEverySampleItsLevelAtAnySize) {
                 return lit;
             };
             const unsigned mask = 1u << channel;
-            for (int index = wide.leftIndex + 1; index < wide.leftIndex + wide.samples; ++index) {
+            for (SampleIndex index = wide.leftIndex + 1; index < wide.leftIndex + wide.samples; ++index) {
                 if (index == view.cursorIndex || index == view.cursorIndex + 1) continue;
                 const int x = widePixelOf(wide, picture.width(), index);
                 const int next = widePixelOf(wide, picture.width(), index + 1);
@@ -194,7 +194,7 @@ TEST_F(WidePictureTest, EveryChangeIsAnEdgeEverySampleItsLevelAtAnySize) {
         std::string readout;
         for (int column = 0; column < scene.columns; ++column) readout += scene.cell(column, layout.cursorReadoutRow).character;
         std::array<char, SAMPLE_ROW_TEXT_SIZE> row{};
-        EXPECT_NE(readout.find(sampleRowText(view.cursorIndex, state().capture.sample(TRIGGER_INDEX + 3),
+        EXPECT_NE(readout.find(sampleRowText(static_cast<int>(view.cursorIndex), state().capture.sample(TRIGGER_INDEX + 3),
                                              state().capture.timeBase.timerPeriod(), row)),
                   std::string::npos)
             << c.what;
@@ -288,7 +288,7 @@ TEST_F(WidePictureTest, AnnotationRowsShowEachTextOverItsSamplesUnderTheTraces) 
         const WideLayout layout = *wideLayoutFor(grid.columns, grid.rows, 5, 2);
         const int columns = 2 * layout.traceColumns();
         const TimingViewState view = openingViewState(state().capture, columns);
-        const int left = view.leftIndex;
+        const SampleIndex left = view.leftIndex;
         Annotations annotations;
         annotations.rows = {{"spi", "mosi-data"}, {"spi", "bits"}, {"spi", "mosi-transfers"}};
         const auto at = [&](int start, int end, int row, std::vector<std::string> texts) {
