@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "acquire/acquisition.h"
 #include "acquire/calibration.h"
@@ -8,6 +9,7 @@
 #include "app/capture_command.h"
 #include "app/main_menu.h"
 #include "model/analyzer_state.h"
+#include "files/capture_formats.h"
 #include "files/file_menu.h"
 #include "platform/console/terminal_console.h"
 #include "platform/fs/file_size_limit.h"
@@ -21,15 +23,21 @@
 
 namespace {
 
+// A capture named on the command line, read before the terminal is taken.
+std::optional<zap::LoadedCapture> startingCapture;
+
 void printUsage(std::FILE* out, bool withCommands) {
     std::fprintf(out,
-                 "usage: zapla [--help | --version]\n"
+                 "usage: zapla [--help | --version] [FILE[:NAME=VALUE...]]\n"
                  "%s"
                  "\n"
                  "ZAP: a five-channel logic analyzer on the status lines of a PC parallel\n"
                  "port (Linux ppdev), or on the built-in signal simulator when there is none.\n"
                  "Run it in a terminal of at least 80x25; keys F1-F10 drive the menus.\n"
                  "The configuration ZOZUZADA.CFG is read from the current directory.\n"
+                 "FILE opens with that capture loaded: a ZAP data file, a sigrok session (.sr),\n"
+                 "or VCD, CSV or binary as libsigrok reads them (options after a colon,\n"
+                 "e.g. bus.csv:samplerate=1m).\n"
                  "See zapla(1) for the screens, files and inputs.\n",
                  withCommands ? "       zapla capture [OPTIONS]  one acquisition without the screens, see zapla(1)\n" : "");
 }
@@ -48,9 +56,18 @@ int main(int argc, char** argv) {
             std::printf("zapla %s\n", zap::programVersion());
             return zap::finishStandardOutput("zapla");
         }
-        std::fprintf(stderr, "zapla: unknown argument '%s'\n", argv[1]);
-        printUsage(stderr, false);
-        return 2;
+        if (argv[1][0] == '-' || argc > 2) {
+            std::fprintf(stderr, "zapla: unknown argument '%s'\n", argc > 2 && argv[1][0] != '-' ? argv[2] : argv[1]);
+            printUsage(stderr, false);
+            return 2;
+        }
+        zap::LoadedCapture loaded = zap::loadCapture(zap::parseFileRequest(argv[1]));
+        if (!loaded.ok) {
+            std::fprintf(stderr, "zapla: %s: %s\n", argv[1], loaded.problem.c_str());
+            return 1;
+        }
+        if (!loaded.note.empty()) std::fprintf(stderr, "zapla: %s: %s\n", argv[1], loaded.note.c_str());
+        startingCapture = std::move(loaded);
     }
 
     zap::MenuActions actions;
@@ -68,8 +85,17 @@ int main(int argc, char** argv) {
         zap::showTimingDiagram(state.capture, zap::channelNamesFor(state.capture, state.channelNames()),
                                &zap::analyzerDecoding());
     };
+    actions.afterStartUp = [] {
+        if (!startingCapture) return;
+        zap::AnalyzerState& state = zap::analyzerState();
+        if (startingCapture->settings) state.settings = *startingCapture->settings;
+        state.capture = std::move(startingCapture->capture);
+        startingCapture.reset();
+        zap::analyzerDecoding().refresh(state.capture);
+    };
     actions.fileMenu = [] {
-        zap::fileMenu(zap::analyzerState().settings, zap::analyzerState().capture);
+        zap::AnalyzerState& state = zap::analyzerState();
+        zap::fileMenu(state.settings, state.capture, state.channelNames());
         zap::analyzerDecoding().refresh(zap::analyzerState().capture);
     };
 

@@ -66,6 +66,7 @@ int runMenuLoop(const MenuActions& actions) {
 
 int runMainMenu(const MenuActions& actions) {
     startUp();
+    if (actions.afterStartUp != nullptr) actions.afterStartUp();
     return runMenuLoop(actions);
 }
 

@@ -14,6 +14,9 @@ struct MenuActions {
     void (*showTimingDiagram)() = nullptr;
     void (*fileMenu)() = nullptr;
     void (*runCalibration)() = nullptr;
+    // Once start-up has set the state, before the first menu: a capture
+    // named on the command line goes in here.
+    void (*afterStartUp)() = nullptr;
 };
 
 void drawMainMenu();

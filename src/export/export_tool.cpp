@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "export/writer_registry.h"
+#include "export/output_sink.h"
+#include "files/capture_formats.h"
 #include "files/data_file_storage.h"
 #include "model/configuration_file.h"
 #include "platform/fs/file_kind.h"
@@ -76,7 +78,7 @@ int usageError(const char* format, const char* what) {
 
 const char* readFailure(const DataFileReadResult& result) {
     switch (result.status) {
-        case DataFileReadStatus::Refused: return nullptr;
+        case DataFileReadStatus::Refused: return "not a ZAP data file";
         case DataFileReadStatus::CannotOpen:
         case DataFileReadStatus::CannotRead: return fileErrorText(result.error);
         case DataFileReadStatus::Loaded: break;
@@ -158,44 +160,67 @@ int runExportTool(int argc, char** argv) {
     std::vector<std::unique_ptr<ExportWriter>> writers;
     for (const Output& output : args.outputs) writers.push_back(output.entry->make(args.writerOptions));
 
-    DataFileContents contents;
-    const DataFileReadResult read = readDataFile(args.capturePath, contents);
-    if (read.status != DataFileReadStatus::Loaded) {
-        const char* reason = readFailure(read);
-        if (reason != nullptr) std::fprintf(stderr, "%s: %s: %s\n", TOOL_NAME, args.capturePath.c_str(), reason);
-        else
+    LoadedCapture loaded = loadCapture(parseFileRequest(args.capturePath));
+    if (!loaded.ok) {
+        if (loaded.dataFile && loaded.dataFile->status == DataFileReadStatus::Refused)
             std::fprintf(stderr, "%s: %s: not a ZAP data file: %s\n", TOOL_NAME, args.capturePath.c_str(),
-                         dataFileProblemText(read.problem));
+                         dataFileProblemText(loaded.dataFile->problem));
+        else if (loaded.dataFile)
+            std::fprintf(stderr, "%s: %s: %s\n", TOOL_NAME, args.capturePath.c_str(), readFailure(*loaded.dataFile));
+        else
+            std::fprintf(stderr, "%s: %s: %s\n", TOOL_NAME, args.capturePath.c_str(), loaded.problem.c_str());
         return 1;
     }
-    const Capture& capture = contents.capture;
+    if (!loaded.note.empty()) std::fprintf(stderr, "%s: %s: %s\n", TOOL_NAME, args.capturePath.c_str(), loaded.note.c_str());
+    const Capture& capture = loaded.capture;
     if (const std::string problem = writerIndexProblem(args.writerOptions, capture.sampleCount()); !problem.empty())
         return usageError("%s", problem.c_str());
 
-    // Everything is rendered before the first file is touched.
-    std::vector<std::string> rendered(args.outputs.size());
+    // Each output is written beside its file (or into its stream) and takes
+    // the file's place only once every one has been made: a failure leaves
+    // every file as it was.
+    std::vector<OutputFile> files(args.outputs.size());
+    std::optional<std::size_t> unopened;
+    int openError = 0;
+    ReplaceResult openResult = ReplaceResult::Replaced;
     for (std::size_t k = 0; k < args.outputs.size(); ++k) {
-        std::string error;
-        if (!writers[k]->write(capture, rendered[k], error)) {
-            std::fprintf(stderr, "%s: %s: cannot make %s: %s\n", TOOL_NAME, args.outputs[k].path.c_str(),
-                         writers[k]->name(), error.c_str());
-            return 1;
-        }
-    }
-    for (std::size_t k = 0; k < args.outputs.size(); ++k) {
-        const std::string& path = args.outputs[k].path;
-        // Annotations are read as text, so `-` sends them to standard output;
-        // the other formats keep `-` as a file name.
-        if (path == "-" && std::string_view(args.outputs[k].entry->option) == "--annotations") {
-            if (std::fwrite(rendered[k].data(), 1, rendered[k].size(), stdout) != rendered[k].size() || std::fflush(stdout) != 0) {
-                std::fprintf(stderr, "%s: standard output: cannot write: %s\n", TOOL_NAME, fileErrorText(errno));
-                return 1;
+        const ReplaceResult opened = files[k].open(args.outputs[k].path);
+        if (opened != ReplaceResult::Replaced) {
+            if (!unopened) {
+                unopened = k;
+                openError = errno;
+                openResult = opened;
             }
             continue;
         }
-        const ReplaceResult result = writeOutput(path, rendered[k]);
+        std::string error;
+        OutputSink sink(files[k]);
+        if (!writers[k]->writeTo(capture, sink, error)) {
+            if (error.empty()) {
+                // Annotations name standard output as such, the others by their "-".
+                const bool toStandardOutput =
+                    args.outputs[k].path == "-" && std::string_view(args.outputs[k].entry->option) == "--annotations";
+                std::fprintf(stderr, "%s: %s: cannot write: %s\n", TOOL_NAME,
+                             toStandardOutput ? "standard output" : args.outputs[k].path.c_str(), fileErrorText(errno));
+            } else {
+                std::fprintf(stderr, "%s: %s: cannot make %s: %s\n", TOOL_NAME, args.outputs[k].path.c_str(),
+                             writers[k]->name(), error.c_str());
+            }
+            return 1;
+        }
+    }
+    if (unopened) {
+        std::fprintf(stderr, "%s: %s: cannot %s: %s\n", TOOL_NAME, args.outputs[*unopened].path.c_str(),
+                     openResult == ReplaceResult::CannotCreate ? "create" : "write", fileErrorText(openError));
+        return 1;
+    }
+    for (std::size_t k = 0; k < args.outputs.size(); ++k) {
+        const ReplaceResult result = files[k].finish();
         if (result != ReplaceResult::Replaced) {
-            std::fprintf(stderr, "%s: %s: cannot %s: %s\n", TOOL_NAME, path.c_str(),
+            const bool toStandardOutput =
+                args.outputs[k].path == "-" && std::string_view(args.outputs[k].entry->option) == "--annotations";
+            std::fprintf(stderr, "%s: %s: cannot %s: %s\n", TOOL_NAME,
+                         toStandardOutput ? "standard output" : args.outputs[k].path.c_str(),
                          result == ReplaceResult::CannotCreate ? "create" : "write", fileErrorText(errno));
             return 1;
         }

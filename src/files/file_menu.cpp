@@ -1,8 +1,11 @@
 #include "files/file_menu.h"
 
 #include <array>
+#include <cctype>
 #include <string>
+#include <string_view>
 
+#include "files/capture_formats.h"
 #include "files/data_file_storage.h"
 #include "platform/console/console.h"
 
@@ -13,6 +16,7 @@ namespace {
 constexpr const char* CANNOT_OPEN_MESSAGE = "CAN NOT OPEN FILE - PRESS ANY KEY";
 constexpr const char* CANNOT_WRITE_MESSAGE = "CAN NOT WRITE FILE - PRESS ANY KEY";
 constexpr const char* CANNOT_READ_MESSAGE = "CAN NOT READ FILE - PRESS ANY KEY";
+constexpr const char* TOO_LARGE_MESSAGE = "CAPTURE TOO LARGE FOR A DATA FILE - SAVE IT AS NAME.sr - PRESS ANY KEY";
 
 const char* refusalMessage(DataFileProblem problem) {
     switch (problem) {
@@ -38,40 +42,65 @@ std::string readFileName() {
     return name.data();
 }
 
-void saveDataFile(const CaptureSettings& settings, const Capture& capture) {
-    const std::string name = readFileName();
-    switch (writeDataFile(name, settings, capture)) {
-        case ReplaceResult::Replaced: return;
-        case ReplaceResult::CannotCreate: showFailure(CANNOT_OPEN_MESSAGE); return;
-        case ReplaceResult::CannotWrite: showFailure(CANNOT_WRITE_MESSAGE); return;
+// The reason in capitals, as the screens' messages are, and printable.
+std::string shownReason(const std::string& reason) {
+    std::string shown;
+    for (const char c : reason) {
+        const auto byte = static_cast<unsigned char>(c);
+        shown += byte >= 0x20 && byte < 0x7F ? static_cast<char>(std::toupper(byte)) : '?';
     }
+    return shown;
+}
+
+void saveDataFile(const CaptureSettings& settings, const Capture& capture, const ChannelNames& names) {
+    const std::string name = readFileName();
+    const SaveOutcome outcome = saveCapture(name, settings, capture, names);
+    switch (outcome.status) {
+        case SaveStatus::Saved: return;
+        case SaveStatus::CannotCreate: showFailure(CANNOT_OPEN_MESSAGE); return;
+        case SaveStatus::CannotWrite: showFailure(CANNOT_WRITE_MESSAGE); return;
+        case SaveStatus::DoesNotFit: showFailure(TOO_LARGE_MESSAGE); return;
+        case SaveStatus::Failed: break;
+    }
+    showFailure(("CAN NOT SAVE FILE: " + shownReason(outcome.problem) + " - PRESS ANY KEY").c_str());
 }
 
 void loadDataFile(CaptureSettings& settings, Capture& capture) {
     const std::string name = readFileName();
-    DataFileContents contents;
-    const DataFileReadResult result = readDataFile(name, contents);
-    switch (result.status) {
-        case DataFileReadStatus::Loaded:
-            settings = contents.settings;
-            capture = contents.capture;
-            return;
-        case DataFileReadStatus::CannotOpen: showFailure(CANNOT_OPEN_MESSAGE); return;
-        case DataFileReadStatus::CannotRead: showFailure(CANNOT_READ_MESSAGE); return;
-        case DataFileReadStatus::Refused: showFailure(refusalMessage(result.problem)); return;
+    const FileRequest request = parseFileRequest(name);
+    // A deep capture takes a moment; a data file is read at once.
+    if (std::string_view(formatForReading(request).id) != "zap") {
+        printFormatted("LOADING...");
+        presentConsole();
     }
+    LoadedCapture loaded = loadCapture(request);
+    if (loaded.ok) {
+        if (loaded.settings) settings = *loaded.settings;
+        capture = std::move(loaded.capture);
+        return;
+    }
+    if (loaded.dataFile) {
+        switch (loaded.dataFile->status) {
+            case DataFileReadStatus::Loaded: return;
+            case DataFileReadStatus::CannotOpen: showFailure(CANNOT_OPEN_MESSAGE); return;
+            case DataFileReadStatus::CannotRead: showFailure(CANNOT_READ_MESSAGE); return;
+            case DataFileReadStatus::Refused: showFailure(refusalMessage(loaded.dataFile->problem)); return;
+        }
+    }
+    printFormatted("\n");
+    showFailure(("CAN NOT LOAD FILE: " + shownReason(loaded.problem) + " - PRESS ANY KEY").c_str());
 }
 
 }  // namespace
 
-void fileMenu(CaptureSettings& settings, Capture& capture) {
+void fileMenu(CaptureSettings& settings, Capture& capture, const ChannelNames& names) {
     clearScreen();
     printFormatted("\n\t\t\tZAP LOGIC ANALYZER FILE MENU\n");
     printFormatted("\n\t\t\tF1  - SAVE DATA FILE\n");
     printFormatted("\t\t\tF2  - LOAD DATA FILE\n\n");
     printFormatted("\t\t\tF10 - CANCEL\n\n");
     switch (readKey()) {
-        case KEY_F1: saveDataFile(settings, capture); break;
+        case KEY_F1: saveDataFile(settings, capture, names); break;
         case KEY_F2: loadDataFile(settings, capture); break;
         default: break;
     }

@@ -30,9 +30,9 @@ int finishStandardOutput(const char* program) {
     return 1;
 }
 
-ReplaceResult OutputFile::open(const std::string& path) {
+ReplaceResult OutputFile::open(const std::string& path, bool dashIsStandardOutput) {
     abandon();
-    if (path == "-") {
+    if (path == "-" && dashIsStandardOutput) {
         kind_ = Kind::StandardOutput;
         fd_ = STDOUT_FILENO;
         return ReplaceResult::Replaced;

@@ -32,7 +32,8 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    ReplaceResult open(const std::string& path);
+    // With dashIsStandardOutput false, "-" is a file's name like any other.
+    ReplaceResult open(const std::string& path, bool dashIsStandardOutput = true);
     bool write(std::string_view bytes);
     ReplaceResult finish();
     void abandon();

@@ -74,10 +74,10 @@ std::uint64_t configuredRate(const sr_dev_inst* sdi) {
 
 // What a data feed tells, handed on to a receiver.
 struct Feed {
-    explicit Feed(SigrokStreamReceiver& to) : receiver(to) {}
-    SigrokStreamReceiver& receiver;
+    explicit Feed(SampleSink& to) : receiver(to) {}
+    SampleSink& receiver;
     sr_session* session = nullptr;
-    SigrokStreamInfo info;
+    SampleStreamInfo info;
     bool started = false;
     bool ended = false;
     bool stopping = false;
@@ -246,7 +246,7 @@ bool looksLikeSigrokSession(const std::string& path) {
     return read(fd, head, sizeof head) == 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4;
 }
 
-SigrokReadResult readSigrokSession(const std::string& path, SigrokStreamReceiver& receiver) {
+SigrokReadResult readSigrokSession(const std::string& path, SampleSink& receiver) {
     SigrokReadResult result;
     sr_context* context = sigrokContext(result.problem);
     if (context == nullptr) return result;
@@ -299,7 +299,7 @@ std::string sigrokInputFormatFor(const std::string& path, const std::string& for
 }
 
 SigrokReadResult readWithSigrokInput(const std::string& path, const std::string& format,
-                                     const std::vector<SigrokOption>& options, SigrokStreamReceiver& receiver) {
+                                     const std::vector<SigrokOption>& options, SampleSink& receiver) {
     SigrokReadResult result;
     sr_context* context = sigrokContext(result.problem);
     if (context == nullptr) return result;
@@ -408,7 +408,7 @@ SigrokSessionWriter::~SigrokSessionWriter() {
     delete state_;
 }
 
-bool SigrokSessionWriter::open(const std::string& path, const SigrokStreamInfo& info, int unitSize, std::string& problem) {
+bool SigrokSessionWriter::open(const std::string& path, const SampleStreamInfo& info, int unitSize, std::string& problem) {
     sr_context* context = sigrokContext(problem);
     if (context == nullptr) return false;
     char id[] = "srzip";

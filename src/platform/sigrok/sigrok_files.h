@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sigrok/sigrok_stream.h"
+#include "platform/sample_sink.h"
 
 namespace zap {
 
@@ -35,7 +35,7 @@ struct SigrokReadResult {
 bool looksLikeSigrokSession(const std::string& path);
 
 // Reads a session file into the receiver.
-SigrokReadResult readSigrokSession(const std::string& path, SigrokStreamReceiver& receiver);
+SigrokReadResult readSigrokSession(const std::string& path, SampleSink& receiver);
 
 // Which input module takes the file: the one named (format), else the one
 // whose check of the file's first bytes says it is its format, else the one
@@ -46,7 +46,7 @@ std::string sigrokInputFormatFor(const std::string& path, const std::string& for
 // the module's own list: an option it does not have, or a value of the
 // wrong kind, is refused before anything is read).
 SigrokReadResult readWithSigrokInput(const std::string& path, const std::string& format,
-                                     const std::vector<SigrokOption>& options, SigrokStreamReceiver& receiver);
+                                     const std::vector<SigrokOption>& options, SampleSink& receiver);
 
 // A session file written sample block by sample block. Open makes the
 // file under a temporary name beside path (the session writer needs a
@@ -60,7 +60,7 @@ public:
     SigrokSessionWriter& operator=(const SigrokSessionWriter&) = delete;
 
     // unitSize 1 or 2; a trigger at a sample index, where it has one.
-    bool open(const std::string& path, const SigrokStreamInfo& info, int unitSize, std::string& problem);
+    bool open(const std::string& path, const SampleStreamInfo& info, int unitSize, std::string& problem);
     bool write(const std::uint8_t* bytes, std::size_t length, std::string& problem);
     bool trigger(std::string& problem);
     bool finish(std::string& problem);

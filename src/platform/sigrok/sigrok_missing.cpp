@@ -25,19 +25,19 @@ std::vector<SigrokInputFormat> sigrokInputFormats() { return {}; }
 
 bool looksLikeSigrokSession(const std::string&) { return false; }
 
-SigrokReadResult readSigrokSession(const std::string&, SigrokStreamReceiver&) { return {false, NOT_BUILT}; }
+SigrokReadResult readSigrokSession(const std::string&, SampleSink&) { return {false, NOT_BUILT}; }
 
 std::string sigrokInputFormatFor(const std::string&, const std::string&) { return {}; }
 
 SigrokReadResult readWithSigrokInput(const std::string&, const std::string&, const std::vector<SigrokOption>&,
-                                     SigrokStreamReceiver&) {
+                                     SampleSink&) {
     return {false, NOT_BUILT};
 }
 
 struct SigrokSessionWriter::State {};
 SigrokSessionWriter::SigrokSessionWriter() : state_(new State) {}
 SigrokSessionWriter::~SigrokSessionWriter() { delete state_; }
-bool SigrokSessionWriter::open(const std::string&, const SigrokStreamInfo&, int, std::string& problem) {
+bool SigrokSessionWriter::open(const std::string&, const SampleStreamInfo&, int, std::string& problem) {
     problem = NOT_BUILT;
     return false;
 }
