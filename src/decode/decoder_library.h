@@ -4,41 +4,39 @@
 #include <string_view>
 #include <vector>
 
+#include "decode/decoder_worker.h"
 #include "model/annotation.h"
 #include "model/capture.h"
 #include "model/decoder_setting.h"
 
 namespace zap {
 
-// Protocol decoding through the field's decoder library (libsigrokdecode),
-// which embeds Python. Nothing here runs until a decoder is first asked for,
-// and never on the sampling path. The library's log and anything Python
-// prints are kept off stderr; its message comes back as one line instead.
+// Protocol decoding as the programs ask for it: through the decoder worker
+// (decoder_worker.h), so that the field's decoder library and its Python
+// run in a process of their own. Nothing starts until it is asked for,
+// and never on the sampling path.
 
-// False when this program was built without the library.
+// False when this program was built without the decoder library.
 bool decodersBuiltIn();
 
-// True once the library has been started, or has failed to: from then on
+// True once the installed decoders have come (or failed to), so
 // installedDecoders answers at once.
 bool decodersLoaded();
 
-// Starts Python and loads every installed decoder the first time; later
-// calls return the same list at once. Null with the reason in problem when
-// the library is missing or cannot start.
+// Starts the worker and its loading of every decoder in the background.
+void prepareDecoders();
+
+// Every installed decoder, waiting for the worker; null with the reason in
+// problem when the library is missing or cannot start.
 const std::vector<DecoderInfo>* installedDecoders(std::string& problem);
-
-enum class DecodeStatus { Decoded, NothingFound, Failed };
-
-struct DecodeResult {
-    DecodeStatus status = DecodeStatus::Failed;
-    Annotations annotations;
-    std::string message;  // one line when not Decoded
-};
 
 // Parses and checks setting against the installed decoders and runs it over
 // the capture's valid samples (firstIndex..lastIndex) at the capture's
 // sample rate, channel i as bit i of each sample. An empty setting decodes
-// nothing and says nothing.
-DecodeResult decodeCapture(const Capture& capture, std::string_view setting);
+// nothing and says nothing. With loadAll false the worker loads only the
+// decoders the setting names (a command line decodes once); progress, when
+// given, is told how far it has come and stops the decode by returning false.
+DecodeResult decodeCapture(const Capture& capture, std::string_view setting, const DecodeProgress& progress = {},
+                           bool loadAll = true);
 
 }  // namespace zap

@@ -49,7 +49,9 @@ void printUsage(std::FILE* out) {
                  "usage: %s CAPTURE.DAT%s\n"
                  "       %s --help | --version\n"
                  "\n"
-                 "Writes the capture in a ZAP data file in other formats; give at least one.\n"
+                 "Writes a capture in other formats; give at least one. CAPTURE.DAT is a ZAP\n"
+                 "data file, a sigrok session (.sr), or a file libsigrok's input modules read\n"
+                 "(VCD, CSV, binary), with their options after the name: bus.csv:samplerate=1m.\n"
                  "%s"
                  "Existing output files are replaced whole, or left as they were on failure;\n"
                  "- is standard output, and FIFOs and devices are written into as they are.\n",
@@ -148,7 +150,7 @@ int runExportTool(int argc, char** argv) {
         }
     }
     if (args.capturePath.empty()) return usageError("%s", "no data file given");
-    if (args.outputs.empty()) return usageError("%s", "no output asked for (--vcd, --csv, --png or --annotations)");
+    if (args.outputs.empty()) return usageError("%s", "no output asked for (--vcd, --csv, --png, --sr or --annotations)");
     std::vector<const WriterEntry*> asked;
     for (const Output& output : args.outputs) asked.push_back(output.entry);
     if (const std::string problem = writerOptionsProblem(args.ownOptions, asked); !problem.empty())

@@ -8,6 +8,7 @@
 #include "export/annotations_writer.h"
 #include "export/csv_writer.h"
 #include "export/png_export.h"
+#include "export/session_writer.h"
 #include "export/vcd_writer.h"
 #include "views/timing_zoom.h"
 
@@ -70,18 +71,22 @@ const std::array<WriterOption, 5> PNG_OPTIONS{{
     {"--decode", "DECODERS", DECODE_HELP, takeDecoderSetting},
 }};
 
-const std::array<WriterEntry, 4> WRITERS{{
-    {"--vcd", "FILE", "value change dump of ch0..ch4 over the valid samples", {}, nullptr, nullptr,
+const std::array<WriterEntry, 5> WRITERS{{
+    {"--vcd", "FILE", "value change dump of every channel over the valid samples", {}, nullptr, nullptr,
      [](const WriterOptions& options) -> std::unique_ptr<ExportWriter> {
          return std::make_unique<VcdWriter>(options.channelNames);
      }},
-    {"--csv", "FILE", "one row a sample: index, clock, time in ms, data, ch0..ch4", {}, nullptr, nullptr,
+    {"--csv", "FILE", "one row a sample: index, clock, time in ms, data, each channel", {}, nullptr, nullptr,
      [](const WriterOptions& options) -> std::unique_ptr<ExportWriter> {
          return std::make_unique<CsvWriter>(options.channelNames);
      }},
     {"--png", "FILE", "the 640x200 timing view, around the trigger", PNG_OPTIONS,
      "--zoom, --marker, --at and --invert go with --png", nullptr,
      [](const WriterOptions& options) { return makePngExport(options); }},
+    {"--sr", "FILE", "a sigrok session file of the valid samples, for sigrok-cli and PulseView", {}, nullptr, nullptr,
+     [](const WriterOptions& options) -> std::unique_ptr<ExportWriter> {
+         return std::make_unique<SessionWriter>(options.channelNames);
+     }},
     {"--annotations", "FILE", "one line an annotation: ms from the trigger, samples, decoder, class, text",
      ANNOTATION_OPTIONS, "--decode goes with --annotations or --png", "--decode",
      [](const WriterOptions& options) -> std::unique_ptr<ExportWriter> {

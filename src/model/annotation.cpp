@@ -65,6 +65,14 @@ void Annotations::add(const Annotation& annotation) {
     reach_.clear();
 }
 
+void Annotations::renumberRows(const std::vector<int>& map) {
+    for (Entry& entry : entries_)
+        entry.row = entry.row >= 0 && static_cast<std::size_t>(entry.row) < map.size() ? map[static_cast<std::size_t>(entry.row)] : -1;
+    sorted_ = false;
+    byRow_.clear();
+    reach_.clear();
+}
+
 void Annotations::finish() {
     if (!sorted_) {
         std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {

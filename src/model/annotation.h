@@ -51,6 +51,9 @@ public:
     // Adds one; finish() sorts and indexes what was added, and every
     // question below asks only after it.
     void add(const Annotation& annotation);
+    // Gives every annotation of row r the row map[r] (rows not in the map
+    // go to -1, shown nowhere), before finish.
+    void renumberRows(const std::vector<int>& map);
     void finish();
     void assign(std::vector<Annotation> annotations);
 

@@ -101,14 +101,14 @@ std::optional<double> realNumber(const std::string& text) {
 }
 
 bool checkAssignment(const DecoderInfo& info, const DecoderAssignment& given, CheckedAssignment& checked,
-                     std::string& problem) {
+                     std::string& problem, int channelCount) {
     checked.name = given.name;
     const std::string where = info.id + ": ";
     if (contains(info.channels, given.name) || contains(info.optionalChannels, given.name)) {
         const std::optional<long long> channel = wholeNumber(given.value);
         if (!channel || given.value.find_first_not_of("0123456789") != std::string::npos || *channel < 0 ||
-            *channel > DECODER_CHANNEL_LIMIT) {
-            problem = where + "channel " + given.name + "=" + given.value + " is not one of 0..4";
+            *channel >= channelCount) {
+            problem = where + "channel " + given.name + "=" + given.value + " is not one of 0.." + std::to_string(channelCount - 1);
             return false;
         }
         checked.isChannel = true;
@@ -182,7 +182,7 @@ std::optional<DecoderSetting> parseDecoderSetting(std::string_view text, std::st
 
 std::optional<std::vector<CheckedStack>> checkDecoderSetting(const DecoderSetting& setting,
                                                              const std::vector<DecoderInfo>& installed,
-                                                             std::string& problem) {
+                                                             std::string& problem, int channelCount) {
     std::vector<CheckedStack> checked;
     for (const DecoderStack& stack : setting.stacks) {
         CheckedStack out;
@@ -207,14 +207,15 @@ std::optional<std::vector<CheckedStack>> checkDecoderSetting(const DecoderSettin
             CheckedDecoder decoder{info, {}};
             for (const DecoderAssignment& given : request.assignments) {
                 CheckedAssignment assignment;
-                if (!checkAssignment(*info, given, assignment, problem)) return std::nullopt;
+                if (!checkAssignment(*info, given, assignment, problem, channelCount)) return std::nullopt;
                 decoder.assignments.push_back(std::move(assignment));
             }
             for (const std::string& channel : info->channels) {
                 const bool given = std::any_of(decoder.assignments.begin(), decoder.assignments.end(),
                                                [&](const CheckedAssignment& a) { return a.isChannel && a.name == channel; });
                 if (!given) {
-                    problem = request.id + ": channel " + channel + " is required (" + channel + "=0..4)";
+                    problem = request.id + ": channel " + channel + " is required (" + channel + "=0.." +
+                              std::to_string(channelCount - 1) + ")";
                     return std::nullopt;
                 }
             }

@@ -57,8 +57,6 @@ struct DecoderInfo {
     bool takesLogic() const;
 };
 
-inline constexpr int DECODER_CHANNEL_LIMIT = 4;
-
 // A decoder setting whose values are known good, converted for the library.
 struct CheckedAssignment {
     std::string name;
@@ -77,11 +75,11 @@ struct CheckedDecoder {
 using CheckedStack = std::vector<CheckedDecoder>;
 
 // Checks a parsed setting against the installed decoders: unknown decoders,
-// channels and options, channel numbers outside 0..4, missing required
-// channels, values of the wrong kind, decoders that cannot be stacked.
-// nullopt with a message naming the bad part.
+// channels and options, channel numbers outside the capture's (0..4 for the
+// port's five), missing required channels, values of the wrong kind,
+// decoders that cannot be stacked. nullopt with a message naming the bad part.
 std::optional<std::vector<CheckedStack>> checkDecoderSetting(const DecoderSetting& setting,
                                                              const std::vector<DecoderInfo>& installed,
-                                                             std::string& problem);
+                                                             std::string& problem, int channelCount = 5);
 
 }  // namespace zap

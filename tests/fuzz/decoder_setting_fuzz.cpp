@@ -50,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const zap::CheckedStack& stack : *checked)
         for (const zap::CheckedDecoder& decoder : stack)
             for (const zap::CheckedAssignment& a : decoder.assignments)
-                if (a.isChannel && (a.channel < 0 || a.channel > zap::DECODER_CHANNEL_LIMIT)) std::abort();
+                if (a.isChannel && (a.channel < 0 || a.channel > 4)) std::abort();
     return 0;
 }
