@@ -1,10 +1,52 @@
 #include "app/analyzer_decoding.h"
 
+#include <chrono>
+
 #include "decode/decoder_library.h"
 #include "platform/console/console.h"
 #include "settings/decoder_line.h"
 
 namespace zap {
+
+namespace {
+
+// Below this many samples a decode is over before a line could tell of it.
+constexpr SampleIndex SHOWN_DECODE_SAMPLES = 1 << 18;
+constexpr auto PROGRESS_AFTER = std::chrono::milliseconds(300);
+constexpr auto PROGRESS_EVERY = std::chrono::milliseconds(100);
+constexpr int PROGRESS_ROW = 25;
+
+}  // namespace
+
+AnalyzerDecoding::DecodedKey AnalyzerDecoding::keyOf(const Capture& capture) {
+    return DecodedKey{capture.samples().revision(), capture.firstIndex, capture.lastIndex, capture.timeBase.rateHz(),
+                      capture.channelCount};
+}
+
+DecodeResult AnalyzerDecoding::decode(const Capture& capture, const std::string& setting) {
+    const auto start = std::chrono::steady_clock::now();
+    auto shownAt = start;
+    bool shown = false;
+    const bool deep = capture.lastIndex - capture.firstIndex >= SHOWN_DECODE_SAMPLES;
+    const DecodeProgress progress = [&](double done) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!deep || now - start < PROGRESS_AFTER) return true;
+        // Once the line is up, a key stops the decode.
+        if (shown && keyReady()) {
+            waitForAnyKey();
+            return false;
+        }
+        if (!shown || now - shownAt >= PROGRESS_EVERY) {
+            moveCursor(1, PROGRESS_ROW);
+            printFormatted("DECODING %3d %% - ANY KEY STOPS", static_cast<int>(done * 100.0));
+            presentConsole();
+            shown = true;
+            shownAt = now;
+        }
+        return true;
+    };
+    return decodeCapture(capture, setting, progress);
+}
 
 const Annotations& AnalyzerDecoding::annotations(const Capture& capture) {
     update(capture);
@@ -16,11 +58,13 @@ std::string AnalyzerDecoding::update(const Capture& capture) {
         annotations_ = {};
         return {};
     }
-    if (decoded_ && *decoded_ == capture) return {};
-    decoded_ = capture;
-    DecodeResult result = decodeCapture(capture, setting_);
+    const DecodedKey key = keyOf(capture);
+    if (decoded_ && *decoded_ == key) return {};
+    // Kept, even when stopped: the capture is decoded again only once it or the setting changes.
+    decoded_ = key;
+    DecodeResult result = decode(capture, setting_);
     annotations_ = std::move(result.annotations);
-    return result.message;
+    return result.status == DecodeStatus::Stopped ? std::string() : result.message;
 }
 
 void AnalyzerDecoding::refresh(const Capture& capture) {
@@ -28,10 +72,10 @@ void AnalyzerDecoding::refresh(const Capture& capture) {
 }
 
 AnalyzerDecoding::Applied AnalyzerDecoding::apply(const Capture& capture, const std::string& text) {
-    DecodeResult result = decodeCapture(capture, text);
+    DecodeResult result = decode(capture, text);
     if (result.status == DecodeStatus::Failed) return {false, result.message};
     setting_ = text;
-    decoded_ = capture;
+    decoded_ = keyOf(capture);
     annotations_ = std::move(result.annotations);
     return {true, result.message};
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/annotation.h"
+#include "decode/decoder_library.h"
 #include "model/capture.h"
 #include "views/protocol_decoding.h"
 
@@ -30,11 +31,23 @@ public:
     Applied apply(const Capture& capture, const std::string& text);
 
 private:
+    // What a decode's result stands for: these samples over this stretch at this rate.
+    struct DecodedKey {
+        std::uint64_t samples = 0;
+        SampleIndex firstIndex = 0;
+        SampleIndex lastIndex = 0;
+        std::uint64_t rate = 0;
+        int channelCount = 0;
+        bool operator==(const DecodedKey&) const = default;
+    };
+    static DecodedKey keyOf(const Capture& capture);
     // Decodes when capture is not the one decoded last; the failure's line, or empty.
     std::string update(const Capture& capture);
+    // The decode, with a progress line and any key to stop it on a deep capture.
+    DecodeResult decode(const Capture& capture, const std::string& setting);
 
     std::string setting_;
-    std::optional<Capture> decoded_;
+    std::optional<DecodedKey> decoded_;
     Annotations annotations_;
 };
 

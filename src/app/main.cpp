@@ -8,6 +8,7 @@
 #include "app/analyzer_decoding.h"
 #include "app/capture_command.h"
 #include "app/main_menu.h"
+#include "decode/decoder_library.h"
 #include "model/analyzer_state.h"
 #include "files/capture_formats.h"
 #include "files/file_menu.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
         zap::analyzerDecoding().refresh(zap::analyzerState().capture);
     };
 
+    // The decoders load in their worker while the menu comes up, so the first D shows them at once.
+    zap::prepareDecoders();
     return zap::runTerminalProgram([&] {
         zap::startPc();
         return zap::runMainMenu(actions);

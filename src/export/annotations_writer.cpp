@@ -7,7 +7,7 @@
 namespace zap {
 
 bool AnnotationsWriter::writeTo(const Capture& capture, ExportSink& sink, std::string& error) const {
-    const DecodeResult result = decodeCapture(capture, setting_);
+    const DecodeResult result = decodeCapture(capture, setting_, {}, false);
     if (result.status != DecodeStatus::Decoded) {
         error = result.message;
         return false;

@@ -35,7 +35,7 @@ public:
         keepViewInSamples(state, TRACE_COLUMNS, count);
         Annotations annotations;
         if (!options_.decoderSetting.empty()) {
-            DecodeResult decoded = decodeCapture(capture, options_.decoderSetting);
+            DecodeResult decoded = decodeCapture(capture, options_.decoderSetting, {}, false);
             if (decoded.status != DecodeStatus::Decoded) {
                 error = decoded.message;
                 return false;
