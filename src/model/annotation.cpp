@@ -63,6 +63,7 @@ void Annotations::add(const Annotation& annotation) {
     entries_.push_back(entry);
     byRow_.clear();
     reach_.clear();
+    byTexts_.clear();
 }
 
 void Annotations::renumberRows(const std::vector<int>& map) {
@@ -82,6 +83,8 @@ void Annotations::finish() {
     }
     byRow_.clear();
     reach_.clear();
+    byTexts_.assign(textGroups_.size(), {});
+    for (std::size_t k = 0; k < entries_.size(); ++k) byTexts_[entries_[k].texts].push_back(static_cast<std::uint32_t>(k));
     for (std::size_t k = 0; k < entries_.size(); ++k) {
         const int row = entries_[k].row;
         if (row < 0 || row >= INDEXED_ROWS) continue;
@@ -164,13 +167,20 @@ void Annotations::visitRow(int row, SampleIndex windowStart, SampleIndex windowE
 
 std::optional<SampleIndex> Annotations::findText(SampleIndex fromIndex, std::string_view what) const {
     if (what.empty()) return std::nullopt;
-    // Each distinct text once, then a pass over small numbers.
-    std::vector<char> groupHolds(textGroups_.size(), 0);
-    for (std::size_t g = 0; g < textGroups_.size(); ++g)
-        for (const std::string& text : textGroups_[g]) groupHolds[g] = static_cast<char>(groupHolds[g] | holds(text, what));
-    for (std::size_t k = firstStartingFrom(fromIndex + 1); k < entries_.size(); ++k)
-        if (groupHolds[entries_[k].texts] != 0) return entries_[k].start;
-    return std::nullopt;
+    // Each distinct set of texts once; in each that holds it, the first of
+    // its annotations past fromIndex. Annotations are in order, so the
+    // first place is the earliest start.
+    const auto first = static_cast<std::uint32_t>(firstStartingFrom(fromIndex + 1));
+    std::optional<std::uint32_t> best;
+    for (std::size_t g = 0; g < textGroups_.size(); ++g) {
+        if (!std::any_of(textGroups_[g].begin(), textGroups_[g].end(), [&](const std::string& t) { return holds(t, what); }))
+            continue;
+        const auto& places = byTexts_[g];
+        const auto at = std::lower_bound(places.begin(), places.end(), first);
+        if (at != places.end() && (!best || *at < *best)) best = *at;
+    }
+    if (!best) return std::nullopt;
+    return entries_[*best].start;
 }
 
 bool Annotations::operator==(const Annotations& other) const {

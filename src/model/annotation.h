@@ -133,6 +133,9 @@ private:
     // the first that can reach into a window.
     std::vector<std::vector<std::uint32_t>> byRow_;
     std::vector<std::vector<SampleIndex>> reach_;
+    // Per set of texts, the places of the annotations that carry it, so a
+    // text search looks only at the annotations whose texts hold it.
+    std::vector<std::vector<std::uint32_t>> byTexts_;
     bool sorted_ = true;
 };
 
