@@ -35,6 +35,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdarg.h>
+#include <stdatomic.h>
 #include <stdbool.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -66,7 +67,15 @@ static const int64_t STALLED_NS = 100 * 1000 * 1000;
 static const char *const FAULT_NAMES[] = {
     "off-by-one", "big-endian", "keep-stale", "take-back-always", "no-stop", "exit-on-unplug",
 };
-enum Fault { FAULT_OFF_BY_ONE, FAULT_BIG_ENDIAN, FAULT_KEEP_STALE, FAULT_TAKE_BACK_ALWAYS, FAULT_NO_STOP, FAULT_EXIT_ON_UNPLUG, FAULT_NONE };
+enum Fault {
+    FAULT_OFF_BY_ONE,
+    FAULT_BIG_ENDIAN,
+    FAULT_KEEP_STALE,
+    FAULT_TAKE_BACK_ALWAYS,
+    FAULT_NO_STOP,
+    FAULT_EXIT_ON_UNPLUG,
+    FAULT_NONE
+};
 
 static struct {
     uint32_t seed;
@@ -137,19 +146,19 @@ static void make_patterns(void) {
 /* Only to interrupt a blocked write: FunctionFS then dequeues it. */
 static void on_wake(int signal_number) { (void)signal_number; }
 
-static volatile sig_atomic_t hurried; /* this capture's stream goes unpaced */
+static atomic_int hurried; /* this capture's stream goes unpaced; lock-free, so a handler may set it */
 static void on_hurry(int signal_number) {
     (void)signal_number;
-    hurried = 1;
+    atomic_store(&hurried, 1);
 }
 
 /* The writer's wait until the bytes it is about to send are due. */
 static bool wait_until_due(uint64_t sentAfter, int64_t started, unsigned generation) {
-    if (!options.paced || hurried)
+    if (!options.paced || atomic_load(&hurried))
         return true;
     int64_t due = started + (int64_t)((double)sentAfter / stream.bytesPerSecond * 1e9);
     struct timespec until = {(time_t)(due / 1000000000), (long)(due % 1000000000)};
-    while (stream.generation == generation && !hurried && now_ns() < due)
+    while (stream.generation == generation && !atomic_load(&hurried) && now_ns() < due)
         if (pthread_cond_clockwait(&stream.changed, &stream.lock, CLOCK_MONOTONIC, &until) == ETIMEDOUT)
             break;
     return stream.generation == generation;
@@ -246,7 +255,7 @@ static void start_stream(uint8_t flags, unsigned delay) {
     stream.streaming = true;
     stream.generation++;
     stream.lastProgress = now_ns();
-    hurried = 0;
+    atomic_store(&hurried, 0);
     pthread_cond_broadcast(&stream.changed);
     pthread_mutex_unlock(&stream.lock);
     say("start: flags 0x%02x delay %u: %.0f Hz, %u-bit samples", flags, delay, clock / (delay + 1),
@@ -281,8 +290,9 @@ static void find_sample_endpoint(const int endpoints[ENDPOINT_COUNT]) {
             descriptor.bEndpointAddress == SAMPLE_ENDPOINT)
             stream.endpoint = endpoints[i];
     }
+    int found = stream.endpoint;
     pthread_mutex_unlock(&stream.lock);
-    if (stream.endpoint < 0)
+    if (found < 0)
         say("enabled, but no endpoint is 0x%02x: no samples can go out", SAMPLE_ENDPOINT);
     else
         say("enabled, samples on 0x%02x", SAMPLE_ENDPOINT);
