@@ -1,7 +1,9 @@
 # The emulated analyzers inside the guest, sourced by /steps.sh (busybox sh,
 # after /init's step and send). Each board is a USB gadget on its own
 # dummy_udc, so its own bus, with fx2lafw_gadget behind its FunctionFS:
-#   board NAME UDC PRODUCT       make it (not yet plugged in)
+#   board NAME UDC VENDOR PRODUCT [MANUFACTURER PRODUCT-NAME]
+#                                make it (not yet plugged in); without
+#                                the names, those of a loaded fx2lafw
 #   board_start NAME [OPTION...] (re)start its emulator and plug it in
 #   board_unplug NAME / board_plug NAME
 #   background NAME COMMAND...   run a command as step NAME, not waiting
@@ -33,12 +35,12 @@ wait_until() {
 board() {
     g=$gadgets/$1
     mkdir -p "$g/strings/0x409" "$g/configs/c.1" "$g/functions/ffs.$1"
-    echo 0x1d50 >"$g/idVendor"
-    echo "$3" >"$g/idProduct"
+    echo "$3" >"$g/idVendor"
+    echo "$4" >"$g/idProduct"
     echo 0x0200 >"$g/bcdUSB"
     # With these two strings libsigrok takes the firmware to be loaded.
-    echo sigrok >"$g/strings/0x409/manufacturer"
-    echo fx2lafw >"$g/strings/0x409/product"
+    echo "${5:-sigrok}" >"$g/strings/0x409/manufacturer"
+    echo "${6:-fx2lafw}" >"$g/strings/0x409/product"
     ln -s "$g/functions/ffs.$1" "$g/configs/c.1/"
     mkdir -p "/dev/ffs.$1"
     mount -t functionfs "$1" "/dev/ffs.$1"

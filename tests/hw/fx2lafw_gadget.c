@@ -22,6 +22,7 @@
  *   take-back-always  every version request stops the stream, even one
  *                   from a second program while a capture runs
  *   no-stop         --stop-after is ignored
+ *   accept-upload   firmware uploads are taken, as by a board without it
  *   exit-on-unplug  the program ends when the gadget is unbound
  *
  * It logs what the host asks, and the end of each stream, to stderr.
@@ -65,7 +66,7 @@ enum {
 static const int64_t STALLED_NS = 100 * 1000 * 1000;
 
 static const char *const FAULT_NAMES[] = {
-    "off-by-one", "big-endian", "keep-stale", "take-back-always", "no-stop", "exit-on-unplug",
+    "off-by-one", "big-endian", "keep-stale", "take-back-always", "no-stop", "exit-on-unplug", "accept-upload",
 };
 enum Fault {
     FAULT_OFF_BY_ONE,
@@ -74,6 +75,7 @@ enum Fault {
     FAULT_TAKE_BACK_ALWAYS,
     FAULT_NO_STOP,
     FAULT_EXIT_ON_UNPLUG,
+    FAULT_ACCEPT_UPLOAD,
     FAULT_NONE
 };
 
@@ -336,6 +338,11 @@ static void on_setup(int ep0, const struct usb_ctrlrequest *setup) {
             return;
         }
         start_stream(command[0], (unsigned)command[1] << 8 | command[2]);
+    } else if (vendor && setup->bRequest == REQUEST_FIRMWARE_UPLOAD && !(setup->bRequestType & USB_DIR_IN) &&
+               options.fault == FAULT_ACCEPT_UPLOAD) {
+        static uint8_t ignored[4096];
+        if (read(ep0, ignored, length < sizeof ignored ? length : sizeof ignored) < 0)
+            say("firmware upload: %s", strerror(errno));
     } else {
         /* Among them the firmware upload: this board has its firmware. */
         say("request 0x%02x type 0x%02x value 0x%04x length %u: stalled", setup->bRequest,

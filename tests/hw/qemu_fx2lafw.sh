@@ -1,8 +1,9 @@
 #!/bin/bash
 # USB logic analyzers of the fx2lafw kind in a real kernel: Debian's kernel
 # boots under QEMU (TCG) with dummy_hcd and FunctionFS, and fx2lafw_gadget
-# (tests/hw) makes the boards: a, 8 channels (1d50:608c) on bus 1, and b,
-# 16 channels (1d50:608d) on bus 2. The programs under test capture from
+# (tests/hw) makes the boards: a, 8 channels (1d50:608c) on bus 1, b, 16
+# channels (1d50:608d) on bus 2, and u, a bare Cypress board (04b4:8613,
+# 16 channels) without the firmware on bus 3. The programs under test capture from
 # them over real USB inside the guest; every capture is compared on the host,
 # byte for byte, with the pattern the test chose for the board. Two guests
 # boot at once:
@@ -10,6 +11,7 @@
 #           captures  a at 1 and 24 MHz, b at 1 and 12 MHz (two bytes a
 #                     sample, low byte first), each capture right after
 #                     the last, so a write left from one would show
+#           unconfigured  u refuses the firmware upload; it still captures
 #   faults  early     a stops after a number of bytes: what is reported
 #           unplug    a is unbound mid-capture: it ends and keeps what
 #                     came; plugged in again, it captures
@@ -25,6 +27,7 @@
 #   no-stop           early (the board sends everything)
 #   exit-on-unplug    unplug (no board when plugged in again)
 #   take-back-always  busy (the second program's open stops the stream)
+#   accept-upload     unconfigured (the board takes the firmware)
 #   swapped-profiles  scan, and all after it (the ids trade places)
 #
 # Each case is a pair of functions, case_NAME_steps (its guest lines, with
@@ -35,11 +38,15 @@
 #   P_expect_scan BOOT STEP         that it named both boards rightly
 #   P_capture STEP BOARD RATE COUNT the guest command that captures COUNT
 #                                   samples into /tmp/STEP.$P_output
-#   P_samples BOOT STEP FILE        the capture's raw samples into FILE
+#   P_samples BOOT STEP FILE RATE CHANNELS
+#                                   the capture's raw samples into FILE
+#                                   (and a check of the rate and channel
+#                                   count its file names, if it has them)
 #   P_guest_samples STEP            a guest command printing them there
 #   P_expect_short BOOT STEP COUNT  how it reports a capture that got only
 #                                   COUNT samples (early, unplug)
 #   P_expect_busy BOOT STEP         how it refuses a board in use
+#   P_expect_unconfigured BOOT STEP how it reports the failed upload
 # and P_binary, the program, which goes into the initramfs with its
 # libraries.
 set -euo pipefail
@@ -70,6 +77,9 @@ for tool in qemu-system-x86_64 busybox cpio dpkg-deb xz base64 ldd gzip md5sum c
 done
 command -v sigrok-cli >/dev/null || missing "sigrok-cli not found (apt-get install sigrok-cli)"
 emulator=$bin/fx2lafw_gadget
+# libsigrok uploads it to the bare board, which is where the board stalls.
+firmware=/usr/share/sigrok-firmware/fx2lafw-cypress-fx2.fw
+[ -s "$firmware" ] || missing "$firmware not found (apt-get install sigrok-firmware-fx2lafw)"
 [ -x "$emulator" ] || missing "fx2lafw_gadget is not built (it needs linux/usb/functionfs.h: apt-get install linux-libc-dev, then configure again)"
 
 programs=(sigrok_cli)
@@ -78,12 +88,15 @@ programs=(sigrok_cli)
 # x(0) = seed and x(n+1) = 16807 x(n) mod 2^31 - 1, repeating every period
 # samples; an 8-channel board sends the low byte. Primes, unlike any
 # transfer size.
-declare -A seed=([a]=12345 [b]=987654321) period=([a]=10007 [b]=8191)
-declare -A product=([a]=0x608c [b]=0x608d) udc=([a]=0 [b]=1)
+declare -A seed=([a]=12345 [b]=987654321 [u]=4242) period=([a]=10007 [b]=8191 [u]=4099)
+declare -A vendor=([a]=0x1d50 [b]=0x1d50 [u]=0x04b4) product=([a]=0x608c [b]=0x608d [u]=0x8613)
+declare -A udc=([a]=0 [b]=1 [u]=2) channels=([a]=8 [b]=16 [u]=16)
+# What a bare FX2 board calls itself: not the names of a loaded fx2lafw.
+unconfigured_names="Cypress FX2"
 board_options=()
 case $fault in
     "") ;;
-    swapped-profiles) product=([a]=0x608d [b]=0x608c) ;;
+    swapped-profiles) product=([a]=0x608d [b]=0x608c [u]=0x8613) ;;
     *) board_options=(--fault "$fault") ;;
 esac
 
@@ -111,8 +124,10 @@ build_initramfs() {
     for module in usb-common usbcore udc-core dummy_hcd configfs libcomposite usb_f_fs; do
         cp "$kernel/modules/$module.ko" "$root/lib/modules/"
     done
-    # Two host controllers, each wired to its own device controller.
-    printf '%s\n' usb-common usbcore udc-core 'dummy_hcd num=2' configfs libcomposite usb_f_fs \
+    mkdir -p "$root$(dirname "$firmware")"
+    cp "$firmware" "$root$firmware"
+    # A host controller for each board, each wired to its own device controller.
+    printf '%s\n' usb-common usbcore udc-core 'dummy_hcd num=3' configfs libcomposite usb_f_fs \
         >"$root/lib/modules/load"
     cp "$here/guest_init.sh" "$root/init"
     chmod 755 "$root/init"
@@ -123,7 +138,7 @@ build_initramfs() {
 # --- the programs under test ---------------------------------------------
 
 sigrok_cli_binary=$(command -v sigrok-cli)
-declare -A sigrok_cli_conn=([a]=1d50.608c [b]=1d50.608d)
+declare -A sigrok_cli_conn=([a]=1d50.608c [b]=1d50.608d [u]=04b4.8613)
 sigrok_cli_output=bin
 sigrok_cli_scan() { echo "step $1 sigrok-cli --scan"; }
 sigrok_cli_expect_scan() {
@@ -137,6 +152,7 @@ sigrok_cli_expect_scan() {
 sigrok_cli_capture() {
     echo "sigrok-cli -d fx2lafw:conn=${sigrok_cli_conn[$2]} --config samplerate=$3 --samples $4 -O binary -o /tmp/$1.bin"
 }
+# -O binary holds the samples alone.
 sigrok_cli_samples() { packed_file "$1" "$2" >"$3"; }
 sigrok_cli_guest_samples() { echo "cat /tmp/$1.bin"; }
 # It says only that the count fell short, and exits 0.
@@ -148,6 +164,11 @@ sigrok_cli_expect_busy() {
     code=$(exit_of "$1" "$2")
     [ -n "$code" ] && [ "$code" != 0 ] || fail "$1: $2 exited ${code:-never}, expected a failure"
     expect_message "$1" "$2" "Another program or driver has already claimed it."
+}
+
+# It logs the failure and goes ahead with the board as it is.
+sigrok_cli_expect_unconfigured() {
+    expect_step "$1" "$2" 0 && expect_message "$1" "$2" "Firmware upload failed for device 3."
 }
 
 # --- the pattern on the host ---------------------------------------------
@@ -213,12 +234,12 @@ not_hung() {
 
 # --- the cases -------------------------------------------------------------
 
-# capture_check BOOT STEP BOARD WIDTH BYTES [prefix], for each program
+# capture_check PROGRAM BOOT STEP BOARD RATE WIDTH BYTES [prefix]
 capture_check() {
-    local program=$1 boot=$2 step=$3
-    shift 3
-    "${program}_samples" "$boot" "$step" "$runs/$boot/$step.samples"
-    expect_pattern "$boot" "$step" "$runs/$boot/$step.samples" "$@"
+    local program=$1 boot=$2 step=$3 board=$4 rate=$5
+    shift 5
+    "${program}_samples" "$boot" "$step" "$runs/$boot/$step.samples" "$rate" "${channels[$board]}"
+    expect_pattern "$boot" "$step" "$runs/$boot/$step.samples" "$board" "$@"
 }
 
 case_scan_steps() { "${1}_scan" "${1}_scan"; }
@@ -246,10 +267,21 @@ case_captures_check() {
         read -r board rate samples width <<<"$line"
         step=${program}_${board}_$rate
         expect_step boards "$step" 0 || continue
-        capture_check "$program" boards "$step" "$board" "$width" $((samples * width))
+        capture_check "$program" boards "$step" "$board" "$rate" "$width" $((samples * width))
     done
 }
 output_of() { local name=${1}_output; echo "${!name}"; }
+
+case_unconfigured_steps() {
+    local step=${1}_unconfigured
+    echo "step $step $("${1}_capture" "$step" u 1m 100000)"
+    echo "send_packed $step /tmp/$step.$(output_of "$1")"
+}
+case_unconfigured_check() {
+    local step=${1}_unconfigured
+    "${1}_expect_unconfigured" boards "$step" || return
+    capture_check "$1" boards "$step" u 1m 2 200000
+}
 
 early_bytes=123457
 case_early_steps() {
@@ -262,7 +294,7 @@ case_early_check() {
     local step=${1}_early
     not_hung faults "$step" || return
     "${1}_expect_short" faults "$step" "$early_bytes"
-    capture_check "$1" faults "$step" a 1 "$early_bytes"
+    capture_check "$1" faults "$step" a 1m 1 "$early_bytes"
 }
 
 # Unbound a while after the capture starts, long before its end.
@@ -284,11 +316,11 @@ case_unplug_steps() {
 case_unplug_check() {
     local step=${1}_unplug kept
     if not_hung faults "$step"; then
-        capture_check "$1" faults "$step" a 1 10000000 prefix
+        capture_check "$1" faults "$step" a 1m 1 10000000 prefix
         kept=$(stat -c %s "$runs/faults/$step.samples")
         "${1}_expect_short" faults "$step" "$kept"
     fi
-    expect_step faults "${step}_again" 0 && capture_check "$1" faults "${step}_again" a 1 100000
+    expect_step faults "${step}_again" 0 && capture_check "$1" faults "${step}_again" a 1m 1 100000
 }
 
 # The holder's capture would take 4 s; once the second program has tried,
@@ -310,7 +342,7 @@ case_busy_check() {
     local step=${1}_busy
     not_hung faults "$step" && "${1}_expect_busy" faults "$step"
     not_hung faults "${step}_holder" && expect_step faults "${step}_holder" 0 &&
-        capture_check "$1" faults "${step}_holder" a 1 "$busy_samples"
+        capture_check "$1" faults "${step}_holder" a 1m 1 "$busy_samples"
 }
 
 # Too long to copy out: its size and checksum come instead. Unbinding ends
@@ -336,7 +368,7 @@ build_initramfs
 # boot, the boards it plugs in before its cases (- for none), its cases;
 # the cases of faults plug in board a themselves, each as it needs it.
 boots=(
-    "boards a,b scan captures"
+    "boards a,b,u scan captures unconfigured"
     "faults - early unplug busy throughput"
 )
 
@@ -354,7 +386,8 @@ steps_of() {
     shift
     echo ". /boards.sh"
     echo "mark init"
-    for board in a b; do echo "board $board ${udc[$board]} ${product[$board]}"; done
+    for board in a b; do echo "board $board ${udc[$board]} ${vendor[$board]} ${product[$board]}"; done
+    echo "board u ${udc[u]} ${vendor[u]} ${product[u]} $unconfigured_names"
     for board in ${plugged//,/ }; do
         [ "$board" = - ] || echo "board_start $board --seed ${seed[$board]} --period ${period[$board]} ${board_options[*]}"
     done
@@ -362,7 +395,7 @@ steps_of() {
     for name in "$@"; do
         for program in "${programs[@]}"; do "case_${name}_steps" "$program"; done
     done
-    for board in a b; do echo "[ -f /tmp/$board.gadget.log ] && step log_$board cat /tmp/$board.gadget.log"; done
+    for board in a b u; do echo "[ -f /tmp/$board.gadget.log ] && step log_$board cat /tmp/$board.gadget.log"; done
 }
 
 for line in "${boots[@]}"; do
