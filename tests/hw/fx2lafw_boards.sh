@@ -38,7 +38,7 @@ board() {
     echo "$3" >"$g/idVendor"
     echo "$4" >"$g/idProduct"
     echo 0x0200 >"$g/bcdUSB"
-    # With these two strings libsigrok takes the firmware to be loaded.
+    # With the names of a loaded fx2lafw libsigrok uploads no firmware.
     echo "${5:-sigrok}" >"$g/strings/0x409/manufacturer"
     echo "${6:-fx2lafw}" >"$g/strings/0x409/product"
     ln -s "$g/functions/ffs.$1" "$g/configs/c.1/"
@@ -49,9 +49,14 @@ board() {
     echo $(($2 + 1)) >"/tmp/$1.bus"
 }
 
+# configured, and its node made (001 is the root hub)
 board_enumerated() {
     bus=$(cat "/tmp/$1.bus")
-    [ -e "/sys/bus/usb/devices/$bus-1:1.0" ] && ls /dev/bus/usb/00$bus/ 2>/dev/null | grep -qv '^001$'
+    [ -e "/sys/bus/usb/devices/$bus-1:1.0" ] || return 1
+    for node in "/dev/bus/usb/00$bus"/*; do
+        [ -e "$node" ] && [ "${node##*/}" != 001 ] && return 0
+    done
+    return 1
 }
 board_gone() { [ ! -e "/sys/bus/usb/devices/$(cat "/tmp/$1.bus")-1" ]; }
 

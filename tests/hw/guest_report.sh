@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Reading what the test guests report on the serial console (the protocol
 # of tests/hw/guest_init.sh), shared by the QEMU tests (sourced). CASE is a
 # boot: its console is $runs/CASE/console.

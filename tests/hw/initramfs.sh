@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Building the QEMU tests' initramfs, shared by them (sourced).
 #   add_program ROOT PROGRAM   PROGRAM into ROOT/bin, stripped, with every
 #                              shared library ldd names at its own path

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Debian's kernel for the QEMU tests, shared by them: sourced by each, which
 # first defines missing REASON (a skip, or a failure in CI).
 #   fetch_kernel WORK   makes WORK/kernel/vmlinux and WORK/kernel/modules/*.ko
@@ -49,7 +50,7 @@ download_kernel() {
     done
     if unpack_elf "$fresh"/boot/vmlinuz-* "$fresh/vmlinux"; then :; else cp "$fresh"/boot/vmlinuz-* "$fresh/vmlinux"; fi
     echo "$package" >"$fresh/package"
-    rm -rf "$fresh"/*.deb "$fresh/boot" "$fresh/lib" "$fresh/usr"
+    rm -rf "${fresh:?}"/*.deb "${fresh:?}/boot" "${fresh:?}/lib" "${fresh:?}/usr"
     rm -rf "$kernel"
     mv "$fresh" "$kernel"
 }
