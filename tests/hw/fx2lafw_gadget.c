@@ -32,7 +32,9 @@
 #include <endian.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/aio_abi.h>
 #include <linux/usb/functionfs.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdarg.h>
@@ -42,7 +44,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -62,8 +66,10 @@ enum {
     MAX_CHUNK = 65536,
 };
 
-/* A stream stuck this long has no host reading it: its capture ended. */
-static const int64_t STALLED_NS = 100 * 1000 * 1000;
+/* A write the host's queued transfers would take within a frame or two;
+ * one left waiting this long has no host reading it. Well inside the
+ * 100 ms the host's version request waits. */
+static const int STALLED_MS = 20;
 
 static const char *const FAULT_NAMES[] = {
     "off-by-one", "big-endian", "keep-stale", "take-back-always", "no-stop", "exit-on-unplug", "accept-upload",
@@ -87,20 +93,26 @@ static struct {
     enum Fault fault;
 } options = {.seed = 1, .period = 10007, .stopAfter = 0, .paced = true, .fault = FAULT_NONE};
 
-/* The stream, shared by the control thread and the one that writes. */
+/* The stream, shared by the control thread and the one that writes. The
+ * writes are asynchronous, one at a time, so that the control thread sees
+ * the kernel complete one (the eventfd) however late the writer runs, and
+ * can cancel one, which FunctionFS dequeues. */
 static struct {
     pthread_mutex_t lock;
     pthread_cond_t changed;
-    pthread_t writer;
     int endpoint;          /* the file of endpoint 0x82, -1 until enabled */
     bool streaming;
     unsigned generation;   /* a new start or a stop makes the writer let go */
     unsigned sampleBytes;
     double bytesPerSecond;
-    bool writing;
-    int64_t writeStarted;
+    aio_context_t aio;
+    int completed;         /* an eventfd the kernel counts completions on */
+    struct iocb request;
+    bool writing;          /* request is queued */
+    bool takenBack;
+    uint64_t writesDone;   /* counts the writes the host has read */
     int64_t lastProgress;
-} stream = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, 0, -1, false, 0, 1, 0, false, 0, 0};
+} stream = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, -1, false, 0, 1, 0, 0, -1, {0}, false, false, 0, 0};
 
 static uint8_t *patterns[2]; /* the pattern as 8-bit and as 16-bit samples, period + MAX_CHUNK bytes */
 
@@ -145,9 +157,6 @@ static void make_patterns(void) {
     free(values);
 }
 
-/* Only to interrupt a blocked write: FunctionFS then dequeues it. */
-static void on_wake(int signal_number) { (void)signal_number; }
-
 static atomic_int hurried; /* this capture's stream goes unpaced; lock-free, so a handler may set it */
 static void on_hurry(int signal_number) {
     (void)signal_number;
@@ -166,9 +175,41 @@ static bool wait_until_due(uint64_t sentAfter, int64_t started, unsigned generat
     return stream.generation == generation;
 }
 
+/* Queues LENGTH bytes at DATA on the endpoint and waits for the host to
+ * take them, or for a cancel; the bytes written, or -errno. Called with the
+ * lock held; drops it while it waits. */
+static long write_once(int endpoint, const uint8_t *data, size_t length) {
+    stream.request = (struct iocb){
+        .aio_lio_opcode = IOCB_CMD_PWRITE,
+        .aio_fildes = (uint32_t)endpoint,
+        .aio_buf = (uint64_t)(uintptr_t)data,
+        .aio_nbytes = length,
+        .aio_flags = IOCB_FLAG_RESFD,
+        .aio_resfd = (uint32_t)stream.completed,
+    };
+    struct iocb *requests[1] = {&stream.request};
+    if (syscall(SYS_io_submit, stream.aio, 1L, requests) != 1)
+        return -errno;
+    stream.writing = true;
+    stream.takenBack = false;
+    pthread_mutex_unlock(&stream.lock);
+    struct io_event event;
+    long got;
+    do
+        got = syscall(SYS_io_getevents, stream.aio, 1L, 1L, &event, NULL);
+    while (got < 0 && errno == EINTR);
+    uint64_t count;
+    if (read(stream.completed, &count, sizeof count) < 0)
+        say("eventfd: %s", strerror(errno));
+    pthread_mutex_lock(&stream.lock);
+    stream.writing = false;
+    pthread_cond_broadcast(&stream.changed);
+    return got == 1 ? (long)event.res : -EIO;
+}
+
 static void *write_samples(void *unused) {
     (void)unused;
-    /* Only SIGUSR1 may end a write here. */
+    /* The hurry signal is for the control thread. */
     sigset_t hurry;
     sigemptyset(&hurry);
     sigaddset(&hurry, SIGUSR2);
@@ -200,22 +241,15 @@ static void *write_samples(void *unused) {
             }
             if (!wait_until_due(sent + length, started, generation))
                 break;
-            int endpoint = stream.endpoint;
-            stream.writing = true;
-            stream.writeStarted = now_ns();
-            pthread_mutex_unlock(&stream.lock);
-            ssize_t written = endpoint < 0 ? -1 : write(endpoint, pattern + position, length);
-            int error = errno;
-            pthread_mutex_lock(&stream.lock);
-            stream.writing = false;
-            pthread_cond_broadcast(&stream.changed);
+            long written = stream.endpoint < 0 ? -ENODEV : write_once(stream.endpoint, pattern + position, length);
             if (written < 0) {
-                ending = error == EINTR ? "taken back" : strerror(error);
+                ending = stream.takenBack ? "taken back" : strerror((int)-written);
                 break;
             }
             sent += (uint64_t)written;
             position = (position + (size_t)written) % periodBytes;
             stream.lastProgress = now_ns();
+            stream.writesDone++;
             if (stream.generation != generation)
                 break;
         }
@@ -235,17 +269,14 @@ static void stop_stream(void) {
     stream.streaming = false;
     stream.generation++;
     pthread_cond_broadcast(&stream.changed);
-    while (stream.writing) {
-        pthread_kill(stream.writer, SIGUSR1);
-        struct timespec until;
-        clock_gettime(CLOCK_MONOTONIC, &until);
-        until.tv_nsec += 1000000;
-        if (until.tv_nsec >= 1000000000) {
-            until.tv_sec++;
-            until.tv_nsec -= 1000000000;
-        }
-        pthread_cond_clockwait(&stream.changed, &stream.lock, CLOCK_MONOTONIC, &until);
+    if (stream.writing) {
+        struct io_event event;
+        stream.takenBack = true;
+        /* It completes, cancelled, through the writer's wait. */
+        syscall(SYS_io_cancel, stream.aio, &stream.request, &event);
     }
+    while (stream.writing)
+        pthread_cond_wait(&stream.changed, &stream.lock);
 }
 
 static void start_stream(uint8_t flags, unsigned delay) {
@@ -264,14 +295,27 @@ static void start_stream(uint8_t flags, unsigned delay) {
         8 * (flags & START_FLAG_16BIT ? 2 : 1));
 }
 
-/* Every open asks the version first. The host has queued its transfers by
- * then, so a write still waiting from the last capture would reach the new
- * one first: take it back. A stream the host is still reading belongs to a
- * capture another program runs; a second program's open leaves it alone. */
+/* Whether the host reads the stream: its queued write completes soon.
+ * Between writes it is paced, and was read. Called with the lock held. */
+static bool stream_is_read(void) {
+    if (!stream.writing)
+        return true;
+    uint64_t before = stream.writesDone;
+    pthread_mutex_unlock(&stream.lock);
+    struct pollfd completion = {.fd = stream.completed, .events = POLLIN};
+    int ready = poll(&completion, 1, STALLED_MS);
+    pthread_mutex_lock(&stream.lock);
+    return ready > 0 || stream.writesDone != before;
+}
+
+/* Every open asks the version first. The host queues its transfers only
+ * after it, so a write still waiting from the last capture would reach the
+ * new one first: take it back. A stream the host is still reading belongs
+ * to a capture another program runs; a second program's open leaves it
+ * alone. */
 static void on_version_request(void) {
     pthread_mutex_lock(&stream.lock);
-    int64_t now = now_ns();
-    bool stalled = stream.writing ? now - stream.writeStarted > STALLED_NS : now - stream.lastProgress > STALLED_NS;
+    bool stalled = stream.streaming && !stream_is_read();
     if (stream.streaming && options.fault != FAULT_KEEP_STALE && (stalled || options.fault == FAULT_TAKE_BACK_ALWAYS)) {
         say("version asked: the last capture's stream is taken back");
         stop_stream();
@@ -489,23 +533,26 @@ int main(int argc, char **argv) {
     int endpoints[ENDPOINT_COUNT];
     for (int i = 0; i < ENDPOINT_COUNT; i++) {
         snprintf(path, sizeof path, "%s/ep%d", directory, i + 1);
-        endpoints[i] = open(path, O_RDWR);
+        /* Not enabled, a write fails at once instead of waiting. */
+        endpoints[i] = open(path, O_RDWR | O_NONBLOCK);
         if (endpoints[i] < 0) {
             say("%s: %s", path, strerror(errno));
             return 1;
         }
     }
 
-    struct sigaction wake;
-    memset(&wake, 0, sizeof wake);
-    wake.sa_handler = on_wake; /* no SA_RESTART: the write must end */
-    sigaction(SIGUSR1, &wake, NULL);
     struct sigaction hurry;
     memset(&hurry, 0, sizeof hurry);
     hurry.sa_handler = on_hurry;
     hurry.sa_flags = SA_RESTART; /* control requests carry on */
     sigaction(SIGUSR2, &hurry, NULL);
-    if (pthread_create(&stream.writer, NULL, write_samples, NULL) != 0) {
+    stream.completed = eventfd(0, 0);
+    if (stream.completed < 0 || syscall(SYS_io_setup, 1L, &stream.aio) < 0) {
+        say("asynchronous writes: %s", strerror(errno));
+        return 1;
+    }
+    pthread_t writer;
+    if (pthread_create(&writer, NULL, write_samples, NULL) != 0) {
         say("cannot start the writer");
         return 1;
     }
