@@ -36,6 +36,7 @@
 #include <linux/usb/functionfs.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdatomic.h>
@@ -270,13 +271,12 @@ static void stop_stream(void) {
     stream.generation++;
     pthread_cond_broadcast(&stream.changed);
     if (stream.writing) {
+        /* Dequeued before io_cancel returns, so the host's next transfers
+         * cannot have it; the writer sees it end later. */
         struct io_event event;
         stream.takenBack = true;
-        /* It completes, cancelled, through the writer's wait. */
         syscall(SYS_io_cancel, stream.aio, &stream.request, &event);
     }
-    while (stream.writing)
-        pthread_cond_wait(&stream.changed, &stream.lock);
 }
 
 static void start_stream(uint8_t flags, unsigned delay) {
@@ -546,6 +546,11 @@ int main(int argc, char **argv) {
     hurry.sa_handler = on_hurry;
     hurry.sa_flags = SA_RESTART; /* control requests carry on */
     sigaction(SIGUSR2, &hurry, NULL);
+    /* A board answers at once however busy the host is; the host waits
+     * 100 ms for an answer, which a loaded guest can miss. Both threads. */
+    struct sched_param priority = {.sched_priority = 10};
+    if (sched_setscheduler(0, SCHED_FIFO, &priority) != 0)
+        say("no real-time priority (%s): answers may come late on a busy machine", strerror(errno));
     stream.completed = eventfd(0, 0);
     if (stream.completed < 0 || syscall(SYS_io_setup, 1L, &stream.aio) < 0) {
         say("asynchronous writes: %s", strerror(errno));

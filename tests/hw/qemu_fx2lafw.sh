@@ -407,7 +407,7 @@ for line in "${boots[@]}"; do
     cat "$runs/base.cpio" "$runs/$boot/steps.cpio" >"$runs/$boot/initramfs"
     (
         boot_started=$(date +%s.%N)
-        timeout 120 qemu-system-x86_64 -accel tcg -nographic -no-reboot -m 512 -smp 1 -nodefaults \
+        timeout 240 qemu-system-x86_64 -accel tcg -nographic -no-reboot -m 512 -smp 1 -nodefaults \
             -serial stdio -vga none -net none -kernel "$kernel/vmlinux" -initrd "$runs/$boot/initramfs" \
             -append 'console=ttyS0 panic=-1 quiet' </dev/null >"$runs/$boot/console" 2>&1 || true
         awk -v a="$boot_started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f\n", b - a }' >"$runs/$boot/seconds"
