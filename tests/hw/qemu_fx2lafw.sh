@@ -3,8 +3,8 @@
 # boots under QEMU (TCG) with dummy_hcd and FunctionFS, and fx2lafw_gadget
 # (tests/hw) makes the boards: a, 8 channels (1d50:608c) on bus 1, b, 16
 # channels (1d50:608d) on bus 2, and u, a bare Cypress board (04b4:8613,
-# 16 channels) without the firmware on bus 3. The programs under test capture from
-# them over real USB inside the guest; every capture is compared on the host,
+# 16 channels) without the firmware on bus 3. The programs under test
+# capture from them over real USB inside the guest; every capture is compared on the host,
 # byte for byte, with the pattern the test chose for the board. Two guests
 # boot at once:
 #   boards  scan      both boards are named, with their channels
@@ -140,7 +140,7 @@ build_initramfs() {
 sigrok_cli_binary=$(command -v sigrok-cli)
 declare -A sigrok_cli_conn=([a]=1d50.608c [b]=1d50.608d [u]=04b4.8613)
 sigrok_cli_output=bin
-sigrok_cli_scan() { echo "step $1 sigrok-cli --scan"; }
+sigrok_cli_scan() { echo "sigrok-cli --scan"; }
 sigrok_cli_expect_scan() {
     local listing
     listing=$(stdout_of "$1" "$2")
@@ -242,7 +242,7 @@ capture_check() {
     expect_pattern "$boot" "$step" "$runs/$boot/$step.samples" "$board" "$@"
 }
 
-case_scan_steps() { "${1}_scan" "${1}_scan"; }
+case_scan_steps() { echo "step ${1}_scan $("${1}_scan" "${1}_scan")"; }
 case_scan_check() { "${1}_expect_scan" boards "${1}_scan"; }
 
 # board rate samples width: one after the other on each board
