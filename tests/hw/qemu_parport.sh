@@ -14,7 +14,8 @@
 #            host, steps all five lines through a sequence; a slow capture
 #            follows it in order and triggers on the step the pattern names.
 # usage: qemu_parport.sh BINARY_DIR   (exit 0 pass, 1 fail, 77 skipped)
-# The kernel is fetched once with apt-get download into BINARY_DIR/hw/kernel.
+# The kernel is fetched once with apt-get download into BINARY_DIR/hw/kernel
+# (tests/hw/kernel.sh, shared with the other QEMU tests).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -49,52 +50,11 @@ fuse_port=$bin/status_lines_fuse
 
 # --- the kernel: Debian's image and its three parport modules ------------
 
-# The ELF inside a bzImage boots through QEMU's PVH entry in half the time.
-unpack_elf() {
-    local image=$1 out=$2 offset
-    for offset in $(LC_ALL=C grep -aboP '\xfd7zXZ\x00' "$image" | cut -d: -f1); do
-        tail -c +$((offset + 1)) "$image" | xz -dc >"$out" 2>/dev/null || true
-        [ "$(head -c 4 "$out" | od -An -c | tr -d ' ')" = '177ELF' ] && return 0
-    done
-    return 1
-}
-
-fetch_kernel() {
-    local package fresh
-    package=$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-[0-9]/ { print $2; exit }')
-    [ -n "$package" ] || missing "apt-cache cannot resolve linux-image-amd64"
-    fresh=$kernel.new
-    rm -rf "$fresh"
-    mkdir -p "$fresh/modules"
-    (cd "$fresh" && apt-get download -qq "$package" 2>&1 | grep -v '^W: Download is performed unsandboxed' || true)
-    compgen -G "$fresh/*.deb" >/dev/null || missing "apt-get download $package failed"
-    dpkg-deb --fsys-tarfile "$fresh"/*.deb |
-        tar -x -C "$fresh" --wildcards './boot/vmlinuz-*' '*/parport.ko*' '*/parport_pc.ko*' '*/ppdev.ko*'
-    local module file
-    for module in parport parport_pc ppdev; do
-        file=$(find "$fresh" -name "$module.ko*" -path '*/modules/*/kernel/*' | head -1)
-        case $file in
-            *.xz) xz -dc "$file" >"$fresh/modules/$module.ko" ;;
-            *.zst) zstd -qdc "$file" >"$fresh/modules/$module.ko" ;;
-            *) cp "$file" "$fresh/modules/$module.ko" ;;
-        esac
-    done
-    if unpack_elf "$fresh"/boot/vmlinuz-* "$fresh/vmlinux"; then :; else cp "$fresh"/boot/vmlinuz-* "$fresh/vmlinux"; fi
-    echo "$package" >"$fresh/package"
-    rm -rf "$fresh"/*.deb "$fresh/boot" "$fresh/lib" "$fresh/usr"
-    rm -rf "$kernel"
-    mv "$fresh" "$kernel"
-}
-
-mkdir -p "$work"
+. "$here/kernel.sh"
+fetch_kernel "$work"
+# One run at a time in $runs.
 exec 9>"$work/.lock"
 flock 9
-if [ ! -s "$kernel/vmlinux" ] || [ ! -s "$kernel/modules/ppdev.ko" ]; then
-    fetch_kernel
-    echo "kernel: fetched $(cat "$kernel/package") ($(elapsed))"
-else
-    echo "kernel: cached $(cat "$kernel/package")"
-fi
 
 # --- the initramfs: busybox, modules, zapla and what it links -------------
 
@@ -106,20 +66,14 @@ root=$runs/root
 mkdir -p "$root"/{bin,dev,etc,proc,sys,lib/modules} "$root/tmp"
 chmod 1777 "$root/tmp"
 
-# Programs go in stripped, with every shared library ldd names at its path.
-add_program() {
-    local program=$1 library
-    strip -o "$root/bin/$(basename "$program")" "$program" 2>/dev/null || cp "$program" "$root/bin/"
-    for library in $(ldd "$program" 2>/dev/null | awk '/=> \// { print $3 } /^[[:space:]]*\/[^ ]+ \(0x/ { print $1 }'); do
-        mkdir -p "$root$(dirname "$library")"
-        cp -L "$library" "$root$library"
-    done
-}
-add_program "$(command -v busybox)"
-add_program "$bin/zapla"
+. "$here/initramfs.sh"
+add_program "$root" "$(command -v busybox)"
+add_program "$root" "$bin/zapla"
 bench=$bin/bench_parport_status_reads
-[ -x "$bench" ] && add_program "$bench"
-cp "$kernel"/modules/*.ko "$root/lib/modules/"
+[ -x "$bench" ] && add_program "$root" "$bench"
+parport_modules=(parport parport_pc ppdev)
+for module in "${parport_modules[@]}"; do cp "$kernel/modules/$module.ko" "$root/lib/modules/"; done
+echo "${parport_modules[@]}" | tr ' ' '\n' >"$root/lib/modules/load"
 cp "$here/guest_init.sh" "$root/init"
 chmod 755 "$root/init"
 (cd "$root" && find . | cpio -o -H newc --quiet) >"$runs/base.cpio"
@@ -245,11 +199,8 @@ echo "guests: done ($(elapsed))"
 
 # --- reading the results -------------------------------------------------
 
-# The markers may follow the firmware's or the kernel's text on a line.
-report() { tr -d '\r' <"$runs/$1/console" | sed -n 's/^.*@@ZAP //p'; }
-exit_of() { report "$1" | awk -v s="$2" '$1 == "step" && $2 == s && $3 == "exit" { print $4 }'; }
-stderr_of() { report "$1" | awk -v s="$2" '$1 == "err" && $2 == s { sub(/^err [^ ]+ /, ""); print }'; }
-stdout_of() { report "$1" | awk -v s="$2" '$1 == "out" && $2 == s { sub(/^out [^ ]+ /, ""); print }'; }
+. "$here/guest_report.sh"
+
 # csv_of CASE NAME: the data file the guest sent, as zapla-export's CSV.
 csv_of() {
     local file=$runs/$1/$2.dat
@@ -323,33 +274,6 @@ sequence_verdict() {
     }'
 }
 
-failures=0
-case_start() {
-    case_name="case $1 ($2)"
-    case_failures=$failures
-}
-case_end() {
-    if [ "$failures" -eq "$case_failures" ]; then echo "$case_name: ok"; else echo "$case_name: FAILED"; fi
-}
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-# expect_step CASE STEP CODE: the step ran and ended with CODE.
-expect_step() {
-    local code
-    code=$(exit_of "$1" "$2")
-    if [ -z "$code" ]; then
-        fail "$1: step $2 never ran (console: $runs/$1/console)"
-        tail -5 "$runs/$1/console" | sed 's/^/    /'
-        return 1
-    fi
-    [ "$code" = "$3" ] || { fail "$1: $2 exited $code, expected $3: $(stderr_of "$1" "$2" | head -2)"; return 1; }
-}
-expect_message() {  # CASE STEP TEXT: stderr or stdout mentions TEXT
-    { stderr_of "$1" "$2"; stdout_of "$1" "$2"; } | grep -qF -- "$3" ||
-        fail "$1: $2 does not say '$3': $(stderr_of "$1" "$2" | head -3)"
-}
 # expect_constant CASE STEP WORD: a full capture whose every sample is WORD.
 expect_constant() {
     local summary
