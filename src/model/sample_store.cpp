@@ -19,22 +19,36 @@ constexpr int SCAN_LEVEL = 1;
 constexpr SampleIndex SCAN_SAMPLES = SampleIndex{1} << (SampleStore::BLOCK_BITS * (SCAN_LEVEL + 1));
 static_assert(SampleStore::CHUNK_SAMPLES % SCAN_SAMPLES == 0);
 
-// Whether any of n words matches, in a loop the compiler can vectorise,
-// then where the first (or last) one is.
+// Whether any of N words matches: a fixed trip count lets the compiler
+// vectorise it at -O2.
+template <class Word, int N>
+bool anyWordMatches(const Word* words, Word pattern, Word dontCare) {
+    unsigned matched = 0;
+    for (int k = 0; k < N; ++k) matched |= static_cast<Word>(words[k] | dontCare) == pattern;
+    return matched != 0;
+}
+
+// Where the first (or last) of n words that matches is, looked for piece by
+// piece so that only a piece holding a match is walked word by word.
 template <class Word>
 std::optional<SampleIndex> scanWords(const Word* words, SampleIndex n, std::uint16_t pattern, std::uint16_t dontCare,
                                      bool forward) {
+    constexpr int PIECE = 64;
     const auto p = static_cast<Word>(pattern);
     const auto d = static_cast<Word>(dontCare);
-    bool any = false;
-    for (SampleIndex k = 0; k < n; ++k) any |= static_cast<Word>(words[k] | d) == p;
-    if (!any) return std::nullopt;
+    const auto at = [&](SampleIndex k) { return static_cast<Word>(words[k] | d) == p; };
     if (forward) {
-        for (SampleIndex k = 0; k < n; ++k)
-            if (static_cast<Word>(words[k] | d) == p) return k;
+        SampleIndex k = 0;
+        for (; k + PIECE <= n; k += PIECE)
+            if (anyWordMatches<Word, PIECE>(words + k, p, d)) break;
+        for (; k < n; ++k)
+            if (at(k)) return k;
     } else {
-        for (SampleIndex k = n - 1; k >= 0; --k)
-            if (static_cast<Word>(words[k] | d) == p) return k;
+        SampleIndex k = n;
+        for (; k - PIECE >= 0; k -= PIECE)
+            if (anyWordMatches<Word, PIECE>(words + k - PIECE, p, d)) break;
+        for (--k; k >= 0; --k)
+            if (at(k)) return k;
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "platform/graphics/sixel_picture.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -15,9 +16,9 @@ constexpr int MIN_REPEAT = 4;
 
 void appendRun(std::string& out, char sixel, int count) {
     if (count >= MIN_REPEAT) {
-        char text[32];
-        std::snprintf(text, sizeof text, "!%d", count);
-        out += text;
+        char text[16] = {'!'};
+        const auto end = std::to_chars(text + 1, text + sizeof text, count).ptr;
+        out.append(text, end);
         out += sixel;
     } else {
         out.append(static_cast<std::size_t>(count), sixel);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <span>
 
@@ -13,6 +16,24 @@
 namespace zap {
 
 namespace {
+
+// The first x in [from, width) where two rows of ink differ, or width;
+// eight pixels at a time, since a step changes few of a picture's millions.
+int firstDifference(const Ink* a, const Ink* b, int from, int width) {
+    int x = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 8 <= width; x += 8) {
+            std::uint64_t wordA;
+            std::uint64_t wordB;
+            std::memcpy(&wordA, a + x, sizeof wordA);
+            std::memcpy(&wordB, b + x, sizeof wordB);
+            if (wordA != wordB) return x + std::countr_zero(wordA ^ wordB) / 8;
+        }
+    }
+    for (; x < width; ++x)
+        if (a[x] != b[x]) return x;
+    return width;
+}
 
 constexpr const char* START_PICTURE = "\x1b[0m\x1b[?25l\x1b[2J";
 
@@ -240,12 +261,10 @@ std::string WidePresenter::sixelFrame(bool repaintAll) {
         for (int y = 0; y < picture.height(); ++y) {
             const Ink* now = picture.row(y);
             const Ink* before = shownScene_.picture.row(y);
-            for (int x = 0; x < width;) {
-                const auto [a, b] = std::mismatch(now + x, now + width, before + x);
-                if (a == now + width) break;
-                const int column = static_cast<int>(a - now) / cellWidth;
+            for (int x = firstDifference(now, before, 0, width); x < width;) {
+                const int column = x / cellWidth;
                 changedColumns[static_cast<std::size_t>(column)] = true;
-                x = (column + 1) * cellWidth;
+                x = firstDifference(now, before, (column + 1) * cellWidth, width);
             }
         }
     }
