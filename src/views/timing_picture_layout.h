@@ -34,6 +34,8 @@ inline constexpr int MEASUREMENT_ROW_Y = 191;
 inline constexpr int ROW_X = 0;
 inline constexpr const char* TIMING_TITLE = "ZAP LOGIC ANALYZER - TIMING";
 inline constexpr const char* NO_TRIGGER_NOTE = "NO TRIGGER - STOPPED BY KEY";
+// A capture read from another tool's file was never stopped by a key here.
+inline constexpr const char* FILE_NO_TRIGGER_NOTE = "NO TRIGGER";
 
 // Channel rows from the top (a capture of more channels than fit shows
 // as many as fit, the selected one among them).

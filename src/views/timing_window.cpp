@@ -63,7 +63,8 @@ void drawTimingWindow(const Capture& capture, const TimingViewState& viewState, 
     cleardevice();
     setfillstyle(EMPTY_FILL, 0);
     writeCentredText(TITLE_Y, TIMING_TITLE);
-    if (capture.noTrigger) writeCentredText(NO_TRIGGER_Y, NO_TRIGGER_NOTE);
+    if (capture.noTrigger)
+        writeCentredText(NO_TRIGGER_Y, capture.timeBase.isTimer() ? NO_TRIGGER_NOTE : FILE_NO_TRIGGER_NOTE);
     if (state.zoom != OPENING_ZOOM) {
         const char* level = zoomLevelText(state.zoom);
         outtextxy(GRAPHICS_WIDTH - LABEL_X - textwidth(level), TITLE_Y, level);
