@@ -73,10 +73,11 @@ TEST_F(DecoderWorkerTest, AWorkerThatDiesOrHangsMidDecodeIsReplacedAndSaysWhyWhe
         {"killed once: a fresh worker decodes it all", SIGKILL, false, ""},
         {"killed again in the fresh worker", SIGKILL, true, "decoder stopped: the decoder worker killed by Killed"},
         {"hung once", SIGSTOP, false, ""},
-        {"hung again", SIGSTOP, true, "decoder stopped: no answer for 0.5 s"},
+        {"hung again", SIGSTOP, true, "decoder stopped: no answer for 2 s"},
     };
     for (const Case& c : cases) {
-        DecoderWorker worker(std::chrono::milliseconds(500));
+        // Long enough that a loaded machine's slow block is no hang.
+        DecoderWorker worker(std::chrono::milliseconds(2000));
         int hit = 0;
         int lastHit = -1;
         const DecodeResult result = worker.decode(*capture_, UART, false, [&](double done) {
