@@ -10,6 +10,7 @@
 #include "model/analyzer_state.h"
 #include "files/file_menu.h"
 #include "platform/console/terminal_console.h"
+#include "platform/console/terminal_safe_text.h"
 #include "platform/fs/file_size_limit.h"
 #include "platform/fs/stream_write.h"
 #include "platform/pc/pc.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
             std::printf("zapla %s\n", zap::programVersion());
             return zap::finishStandardOutput("zapla");
         }
-        std::fprintf(stderr, "zapla: unknown argument '%s'\n", argv[1]);
+        std::fprintf(stderr, "zapla: unknown argument '%s'\n", zap::terminalSafeText(argv[1]).c_str());
         printUsage(stderr, false);
         return 2;
     }

@@ -13,6 +13,7 @@
 #include "export/writer_registry.h"
 #include "files/data_file_storage.h"
 #include "model/configuration_file.h"
+#include "platform/console/terminal_safe_text.h"
 #include "platform/fs/file_kind.h"
 #include "platform/fs/same_file.h"
 #include "platform/fs/stream_write.h"
@@ -68,7 +69,7 @@ struct Arguments {
 
 int usageError(const char* format, const char* what) {
     std::fprintf(stderr, "%s: ", TOOL_NAME);
-    std::fprintf(stderr, format, what);
+    std::fprintf(stderr, format, terminalSafeText(what).c_str());
     std::fprintf(stderr, "\n");
     printUsage(stderr);
     return 2;
@@ -91,14 +92,15 @@ bool refuseAliasedOutputs(const Arguments& args) {
         const Output& output = args.outputs[k];
         if (outputWritesFile(output.path, args.capturePath)) {
             std::fprintf(stderr, "%s: %s %s is the input %s: nothing written\n", TOOL_NAME, output.entry->option,
-                         output.path.c_str(), args.capturePath.c_str());
+                         terminalSafeText(output.path).c_str(), terminalSafeText(args.capturePath).c_str());
             return true;
         }
         for (std::size_t j = 0; j < k; ++j) {
             const Output& earlier = args.outputs[j];
             if (sameOutput(output.path, earlier.path)) {
                 std::fprintf(stderr, "%s: %s %s is the same file as %s %s: nothing written\n", TOOL_NAME,
-                             output.entry->option, output.path.c_str(), earlier.entry->option, earlier.path.c_str());
+                             output.entry->option, terminalSafeText(output.path).c_str(), earlier.entry->option,
+                             terminalSafeText(earlier.path).c_str());
                 return true;
             }
         }
@@ -162,9 +164,10 @@ int runExportTool(int argc, char** argv) {
     const DataFileReadResult read = readDataFile(args.capturePath, contents);
     if (read.status != DataFileReadStatus::Loaded) {
         const char* reason = readFailure(read);
-        if (reason != nullptr) std::fprintf(stderr, "%s: %s: %s\n", TOOL_NAME, args.capturePath.c_str(), reason);
+        const std::string shownPath = terminalSafeText(args.capturePath);
+        if (reason != nullptr) std::fprintf(stderr, "%s: %s: %s\n", TOOL_NAME, shownPath.c_str(), reason);
         else
-            std::fprintf(stderr, "%s: %s: not a ZAP data file: %s\n", TOOL_NAME, args.capturePath.c_str(),
+            std::fprintf(stderr, "%s: %s: not a ZAP data file: %s\n", TOOL_NAME, shownPath.c_str(),
                          dataFileProblemText(read.problem));
         return 1;
     }
@@ -177,8 +180,8 @@ int runExportTool(int argc, char** argv) {
     for (std::size_t k = 0; k < args.outputs.size(); ++k) {
         std::string error;
         if (!writers[k]->write(capture, rendered[k], error)) {
-            std::fprintf(stderr, "%s: %s: cannot make %s: %s\n", TOOL_NAME, args.outputs[k].path.c_str(),
-                         writers[k]->name(), error.c_str());
+            std::fprintf(stderr, "%s: %s: cannot make %s: %s\n", TOOL_NAME, terminalSafeText(args.outputs[k].path).c_str(),
+                         writers[k]->name(), terminalSafeText(error).c_str());
             return 1;
         }
     }
@@ -195,7 +198,7 @@ int runExportTool(int argc, char** argv) {
         }
         const ReplaceResult result = writeOutput(path, rendered[k]);
         if (result != ReplaceResult::Replaced) {
-            std::fprintf(stderr, "%s: %s: cannot %s: %s\n", TOOL_NAME, path.c_str(),
+            std::fprintf(stderr, "%s: %s: cannot %s: %s\n", TOOL_NAME, terminalSafeText(path).c_str(),
                          result == ReplaceResult::CannotCreate ? "create" : "write", fileErrorText(errno));
             return 1;
         }
