@@ -18,7 +18,8 @@ constexpr const char* START_PICTURE = "\x1b[0m\x1b[?25l\x1b[2J";
 
 bool sameCaps(const PictureCaps& a, const PictureCaps& b) {
     return a.columns == b.columns && a.rows == b.rows && a.sixel == b.sixel && a.cellWidth == b.cellWidth &&
-           a.cellHeight == b.cellHeight && a.braille == b.braille;
+           a.cellHeight == b.cellHeight && a.braille == b.braille && a.sixelLimitWidth == b.sixelLimitWidth &&
+           a.sixelLimitHeight == b.sixelLimitHeight;
 }
 
 // Below half size the picture is no longer readable as Sixel.
