@@ -1,6 +1,7 @@
 #include "files/file_menu.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "files/data_file_storage.h"
@@ -31,16 +32,18 @@ void showFailure(const char* message) {
     getChar();
 }
 
-std::string readFileName() {
+// The name typed at the prompt; nothing when Esc left it.
+std::optional<std::string> readFileName() {
     printFormatted("\t\t\tenter file name : ");
     std::array<char, WORD_BUFFER_SIZE> name{};
-    readWord(name);
+    if (!readLineWord(name)) return std::nullopt;
     return name.data();
 }
 
 void saveDataFile(const CaptureSettings& settings, const Capture& capture) {
-    const std::string name = readFileName();
-    switch (writeDataFile(name, settings, capture)) {
+    const std::optional<std::string> name = readFileName();
+    if (!name) return;
+    switch (writeDataFile(*name, settings, capture)) {
         case ReplaceResult::Replaced: return;
         case ReplaceResult::CannotCreate: showFailure(CANNOT_OPEN_MESSAGE); return;
         case ReplaceResult::CannotWrite: showFailure(CANNOT_WRITE_MESSAGE); return;
@@ -48,9 +51,10 @@ void saveDataFile(const CaptureSettings& settings, const Capture& capture) {
 }
 
 void loadDataFile(CaptureSettings& settings, Capture& capture) {
-    const std::string name = readFileName();
+    const std::optional<std::string> name = readFileName();
+    if (!name) return;
     DataFileContents contents;
-    const DataFileReadResult result = readDataFile(name, contents);
+    const DataFileReadResult result = readDataFile(*name, contents);
     switch (result.status) {
         case DataFileReadStatus::Loaded:
             settings = contents.settings;
