@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <span>
 
@@ -148,10 +149,10 @@ WideGrid wideGridFor(const PictureCaps& caps) {
 }
 
 std::vector<WidePresenter::TerminalCell> WidePresenter::terminalCells(const WideScene& scene, bool braille) {
-    std::vector<TerminalCell> cells(static_cast<std::size_t>(scene.columns * scene.rows));
+    std::vector<TerminalCell> cells(scene.cells.size());
     for (int row = 0; row < scene.rows; ++row) {
         for (int column = 0; column < scene.columns; ++column) {
-            TerminalCell& cell = cells[static_cast<std::size_t>(row * scene.columns + column)];
+            TerminalCell& cell = cells[scene.cellIndex(column, row)];
             const bool inArea = column >= scene.areaColumn && column < scene.areaColumn + scene.areaColumns &&
                                 row >= scene.areaRow && row < scene.areaRow + scene.areaRows;
             if (inArea) {
@@ -187,7 +188,7 @@ std::string WidePresenter::cellFrame(const PictureCaps& caps, bool repaintAll) {
     }
     TerminalState terminal;
     for (int row = 0; row < scene_.rows; ++row) {
-        const std::size_t rowStart = static_cast<std::size_t>(row * scene_.columns);
+        const std::size_t rowStart = scene_.cellIndex(0, row);
         forEachChangedRun(
             scene_.columns,
             [&](int column) {
@@ -267,7 +268,8 @@ std::string WidePresenter::sixelFrame(const SixelLimit& limit, bool repaintAll) 
     forEachChangedRun(scene_.areaColumns, columnChanged, [&](int first, int last) {
         for (int row = 0; row * scene_.cellHeight < picture.height(); row += imageRows) {
             const int top = row * scene_.cellHeight;
-            const int bottom = std::min(picture.height(), (row + imageRows) * scene_.cellHeight);
+            const int bottom = static_cast<int>(
+                std::min<std::int64_t>(picture.height(), (std::int64_t{row} + imageRows) * scene_.cellHeight));
             for (int column = first; column <= last; column += imageColumns) {
                 const int end = std::min(last + 1, column + imageColumns);
                 appendCursorPosition(out, scene_.areaColumn + column + 1, scene_.areaRow + row + 1);
