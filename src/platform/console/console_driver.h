@@ -26,13 +26,13 @@ struct PictureCaps {
     // Pixels of one cell as the terminal reported them; 0 when unknown.
     int cellWidth = 0;
     int cellHeight = 0;
+    // Whether braille patterns show (else ASCII art), and whether colour does.
+    bool braille = true;
+    bool colour = false;
     // The largest Sixel image the terminal draws; xterm's default where it
     // has not said.
     int sixelLimitWidth = DEFAULT_SIXEL_LIMIT;
     int sixelLimitHeight = DEFAULT_SIXEL_LIMIT;
-    // Whether braille patterns show (else ASCII art), and whether colour does.
-    bool braille = true;
-    bool colour = false;
 
     // The window's size in pixels; 0 when unknown.
     long long pixelWidth() const { return static_cast<long long>(columns) * cellWidth; }
