@@ -179,5 +179,28 @@ TEST(DataFileE2ETest, ZaplaWithAFileStartsWithItLoadedOrSaysWhyItCannot) {
     }
 }
 
+// The name prompt reads one line: a line of two names pasted at it saves the
+// first, and the next save asks again; Esc leaves the prompt.
+TEST(DataFileE2ETest, ThePromptTakesOneLineAndEscLeavesIt) {
+    ZAP_REQUIRE_TMUX();
+    TmuxSession session = TmuxSession::wrappedZapla();
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.openMainMenu()) << session.capture();
+    ASSERT_TRUE(answerFileMenu(session, "F1", "A.DAT B.DAT"));
+    ASSERT_TRUE(session.waitForText(MENU_END)) << session.capture();
+    ASSERT_TRUE(answerFileMenu(session, "F1", "C.DAT"));
+    ASSERT_TRUE(session.waitForText(MENU_END)) << session.capture();
+    for (const char* key : {"F1", "F2"}) {
+        session.sendKeys({"F7"});
+        ASSERT_TRUE(session.waitForText("F10 - CANCEL")) << key << "\n" << session.capture();
+        session.sendKeys({key});
+        ASSERT_TRUE(session.waitForText("enter file name :")) << key << "\n" << session.capture();
+        session.typeText("ESC.DAT");
+        session.sendKeys({"Escape"});
+        ASSERT_TRUE(session.waitForText(MENU_END)) << key << "\n" << session.capture();
+    }
+    EXPECT_EQ(session.programFiles(), (std::vector<std::string>{"A.DAT", "C.DAT"}));
+}
+
 }  // namespace
 }  // namespace zap::testing

@@ -213,6 +213,26 @@ TEST_F(FileMenuTest, BlankLinesDoNotEndThePrompt) {
     EXPECT_EQ(dir.read("NAMED.DAT").size(), DATA_FILE_SIZE);
 }
 
+TEST_F(FileMenuTest, APastedLineOfTwoNamesSavesTheFirstAndTheNextSaveAsksAgain) {
+    save("A.DAT B.DAT");
+    EXPECT_EQ(dir.read("A.DAT").size(), DATA_FILE_SIZE);
+    save("C.DAT");
+    EXPECT_EQ(console.keysLeft(), 0u);
+    EXPECT_EQ(dir.read("C.DAT").size(), DATA_FILE_SIZE);
+    EXPECT_FALSE(dir.exists("B.DAT"));
+}
+
+TEST_F(FileMenuTest, EscLeavesThePromptWithoutSavingOrLoading) {
+    const StateSnapshot before = StateSnapshot::of(state());
+    for (const KeyWord menuKey : {KEY_F1, KEY_F2}) {
+        console.key(menuKey).type("ESC.DAT").key(KEY_ESC);
+        EXPECT_NO_THROW(fileMenu(analyzerState().settings, analyzerState().capture));
+        EXPECT_EQ(console.keysLeft(), 0u);
+    }
+    EXPECT_FALSE(dir.exists("ESC.DAT"));
+    EXPECT_EQ(StateSnapshot::of(state()), before);
+}
+
 TEST_F(FileMenuTest, NameIsUsedAsTyped) {
     fs::create_directory(dir.path() / "sub");
     save("sub/lower.dat");
