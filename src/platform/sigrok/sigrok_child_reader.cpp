@@ -117,7 +117,7 @@ struct ChildProcess {
         pid = -1;
         if (reaped < 0) return "libsigrok's reader was lost";
         if (WIFSIGNALED(status)) return std::string("libsigrok's reader crashed on this file (") + strsignal(WTERMSIG(status)) + ")";
-        return "libsigrok's reader ended without a word (status " + std::to_string(WEXITSTATUS(status)) + ")";
+        return "libsigrok's reader ended on this file without a word (status " + std::to_string(WEXITSTATUS(status)) + ")";
     }
 };
 
@@ -141,7 +141,13 @@ std::optional<ChildProcess> startChild(const std::function<void(int fd)>& work, 
     if (pid == 0) {
         close(fds[0]);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        signal(SIGPIPE, SIG_DFL);
+        // The program's handlers are for its terminal, which the child must
+        // not touch: a crash here ends the child and nothing else.
+        for (int number = 1; number < NSIG; ++number)
+            if (number != SIGKILL && number != SIGSTOP) signal(number, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         work(fds[1]);
         // Not exit: the parent's atexit handlers and stdio buffers are not the child's.
         _exit(0);
