@@ -57,17 +57,34 @@ std::optional<SampleIndex> scanWords(const Word* words, SampleIndex n, std::uint
 // before them is `before`, or none at index 0), ORed into blocks.
 template <class Word>
 void summariseWords(const Word* words, SampleIndex base, SampleIndex n, Word before, std::uint16_t* blocks) {
-    Word previous = base == 0 ? words[0] : before;
+    constexpr SampleIndex BLOCK = SampleStore::BLOCK_SAMPLES;
+    // The word before words[k]; the first sample of all has none and counts as unchanged.
+    const auto previous = [&](SampleIndex k) { return k > 0 ? words[k - 1] : base == 0 ? words[0] : before; };
     SampleIndex k = 0;
-    while (k < n) {
-        const SampleIndex index = base + k;
-        const SampleIndex blockEnd = std::min(n, k + (SampleStore::BLOCK_SAMPLES - (index & (SampleStore::BLOCK_SAMPLES - 1))));
-        Word changes = 0;
-        for (; k < blockEnd; ++k) {
-            changes = static_cast<Word>(changes | (words[k] ^ previous));
-            previous = words[k];
-        }
-        blocks[index >> SampleStore::BLOCK_BITS] |= changes;
+    // Up to the first whole block, then whole blocks in a fixed-length loop
+    // the compiler vectorises, then what is left.
+    const SampleIndex head = std::min(n, (BLOCK - (base & (BLOCK - 1))) & (BLOCK - 1));
+    Word changes = 0;
+    for (; k < head; ++k) changes = static_cast<Word>(changes | (words[k] ^ previous(k)));
+    if (head > 0) blocks[base >> SampleStore::BLOCK_BITS] |= changes;
+    if (k < n && k == 0) {
+        // The first whole block starts the words: its first change is against the word before.
+        const SampleIndex end = std::min(n, BLOCK);
+        changes = static_cast<Word>(words[0] ^ previous(0));
+        for (SampleIndex j = 1; j < end; ++j) changes = static_cast<Word>(changes | (words[j] ^ words[j - 1]));
+        blocks[base >> SampleStore::BLOCK_BITS] |= changes;
+        k = end;
+    }
+    for (; k + BLOCK <= n; k += BLOCK) {
+        const Word* w = words + k;
+        Word c = 0;
+        for (int j = 0; j < BLOCK; ++j) c = static_cast<Word>(c | (w[j] ^ w[j - 1]));
+        blocks[(base + k) >> SampleStore::BLOCK_BITS] |= c;
+    }
+    if (k < n) {
+        changes = 0;
+        for (SampleIndex j = k; j < n; ++j) changes = static_cast<Word>(changes | (words[j] ^ words[j - 1]));
+        blocks[(base + k) >> SampleStore::BLOCK_BITS] |= changes;
     }
 }
 

@@ -159,38 +159,37 @@ std::optional<ChildProcess> startChild(const std::function<void(int fd)>& work, 
     return child;
 }
 
-// The next piece from the child; nothing at its end, when it went silent
-// (silent set) or when what came is no piece.
-std::optional<std::pair<Piece, std::string>> nextPiece(ChildProcess& child, bool& silent) {
-    std::string head;
-    std::string body;
-    std::size_t wanted = 9;
-    std::string* filling = &head;
-    for (;;) {
-        while (filling->size() < wanted) {
+// The next piece from the child, its body into body (whose room is kept
+// from piece to piece: samples come in many large pieces); nothing at its
+// end, when it went silent (silent set) or when what came is no piece.
+std::optional<Piece> nextPiece(ChildProcess& child, bool& silent, std::string& body) {
+    char head[9];
+    std::size_t got = 0;
+    // Fills to `wanted` bytes at `into`, waiting at most the silence limit for each read.
+    const auto fill = [&](char* into, std::size_t wanted) {
+        got = 0;
+        while (got < wanted) {
             pollfd fd{child.fd, POLLIN, 0};
             const int ready = poll(&fd, 1, SILENT_READER_SECONDS * 1000);
             if (ready < 0 && errno == EINTR) continue;
             if (ready == 0) {
                 silent = true;
-                return std::nullopt;
+                return false;
             }
-            char buffer[1 << 16];
-            const std::size_t room = std::min(sizeof buffer, wanted - filling->size());
-            const ssize_t n = read(child.fd, buffer, room);
+            const ssize_t n = read(child.fd, into + got, wanted - got);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return std::nullopt;
-            filling->append(buffer, static_cast<std::size_t>(n));
+            if (n <= 0) return false;
+            got += static_cast<std::size_t>(n);
         }
-        if (filling == &body) break;
-        std::size_t at = 1;
-        const std::uint64_t length = numberAt(head, at, 8);
-        if (length > LARGEST_PIECE) return std::nullopt;
-        body.reserve(static_cast<std::size_t>(length));
-        wanted = static_cast<std::size_t>(length);
-        filling = &body;
-    }
-    return std::make_pair(static_cast<Piece>(head[0]), std::move(body));
+        return true;
+    };
+    if (!fill(head, sizeof head)) return std::nullopt;
+    std::uint64_t length = 0;
+    for (int k = 0; k < 8; ++k) length |= static_cast<std::uint64_t>(static_cast<unsigned char>(head[1 + k])) << (8 * k);
+    if (length > LARGEST_PIECE) return std::nullopt;
+    body.resize(static_cast<std::size_t>(length));
+    if (length > 0 && !fill(body.data(), body.size())) return std::nullopt;
+    return static_cast<Piece>(head[0]);
 }
 
 }  // namespace
@@ -207,9 +206,10 @@ SigrokReadResult readInChildProcess(const std::function<SigrokReadResult(SampleS
         },
         result.problem);
     if (!child) return result;
+    std::string body;
     for (;;) {
         bool silent = false;
-        std::optional<std::pair<Piece, std::string>> piece = nextPiece(*child, silent);
+        const std::optional<Piece> piece = nextPiece(*child, silent, body);
         if (!piece) {
             if (silent) {
                 result.problem = "libsigrok's reader said nothing for " + std::to_string(SILENT_READER_SECONDS) + " s";
@@ -220,9 +220,8 @@ SigrokReadResult readInChildProcess(const std::function<SigrokReadResult(SampleS
             result.problem = child->howItEnded();
             return result;
         }
-        const std::string& body = piece->second;
         std::size_t at = 0;
-        switch (piece->first) {
+        switch (*piece) {
             case Piece::Header: {
                 SampleStreamInfo info;
                 info.sampleRate = numberAt(body, at, 8);
@@ -257,9 +256,10 @@ std::string textFromChildProcess(const std::function<std::string()>& work) {
     std::optional<ChildProcess> child = startChild([&](int fd) { sendPiece(fd, Piece::Result, work()); }, problem);
     if (!child) return {};
     bool silent = false;
-    const std::optional<std::pair<Piece, std::string>> piece = nextPiece(*child, silent);
-    if (!piece || piece->first != Piece::Result) return {};
-    return piece->second;
+    std::string body;
+    const std::optional<Piece> piece = nextPiece(*child, silent, body);
+    if (piece != Piece::Result) return {};
+    return body;
 }
 
 }  // namespace zap
