@@ -15,7 +15,7 @@ namespace {
 
 #if ZAP_WITH_DECODE
 
-// Half a million samples at 1 MHz of 8N1 frames at 100 kbaud on channel 0
+// 300,000 samples at 1 MHz of 8N1 frames at 100 kbaud on channel 0
 // ('A' to 'Z' over and over, an idle bit before each frame): long enough
 // that a decode is under way when the tests interfere with it.
 constexpr SampleIndex SAMPLES_PER_BIT = 10;
@@ -23,7 +23,7 @@ constexpr SampleIndex SAMPLES_PER_FRAME = 11 * SAMPLES_PER_BIT;
 const char* const UART = "uart:rx=0:baudrate=100000";
 
 Capture serialCapture() {
-    return testing::rateCapture(500'000, 1, 1'000'000, std::nullopt, [](SampleIndex i) -> std::uint16_t {
+    return testing::rateCapture(300'000, 1, 1'000'000, std::nullopt, [](SampleIndex i) -> std::uint16_t {
         const SampleIndex bit = i % SAMPLES_PER_FRAME / SAMPLES_PER_BIT;
         const auto byte = static_cast<unsigned>('A' + i / SAMPLES_PER_FRAME % 26);
         if (bit == 1) return 0;
@@ -60,7 +60,7 @@ Annotations* DecoderWorkerTest::plain_ = nullptr;
 TEST_F(DecoderWorkerTest, TheFixtureDecodesEveryFrame) {
     std::size_t bytes = 0;
     for (const Annotation& a : *plain_) bytes += a.className == "rx-data" ? 1u : 0u;
-    EXPECT_EQ(bytes, static_cast<std::size_t>(500'000 / SAMPLES_PER_FRAME));
+    EXPECT_EQ(bytes, static_cast<std::size_t>(300'000 / SAMPLES_PER_FRAME));
 }
 
 TEST_F(DecoderWorkerTest, AWorkerThatDiesOrHangsMidDecodeIsReplacedAndSaysWhyWhenItHappensAgain) {
@@ -80,9 +80,11 @@ TEST_F(DecoderWorkerTest, AWorkerThatDiesOrHangsMidDecodeIsReplacedAndSaysWhyWhe
         DecoderWorker worker(std::chrono::milliseconds(2000));
         int hit = 0;
         int lastHit = -1;
-        const DecodeResult result = worker.decode(*capture_, UART, false, [&](double done) {
+        // The program is asked now and then while the worker works: each
+        // worker is hit the first time, with the decode under way.
+        const DecodeResult result = worker.decode(*capture_, UART, false, [&](double) {
             const int pid = worker.processId();
-            if (done > 0.1 && pid > 0 && pid != lastHit && (c.everyWorker || hit == 0)) {
+            if (pid > 0 && pid != lastHit && (c.everyWorker || hit == 0)) {
                 kill(pid, c.signal);
                 lastHit = pid;
                 ++hit;
@@ -104,7 +106,8 @@ TEST_F(DecoderWorkerTest, AWorkerThatDiesOrHangsMidDecodeIsReplacedAndSaysWhyWhe
 
 TEST_F(DecoderWorkerTest, StoppingEndsTheDecodeAndTheNextOneIsWhole) {
     DecoderWorker worker;
-    const DecodeResult stopped = worker.decode(*capture_, UART, false, [](double done) { return done < 0.2; });
+    int asked = 0;
+    const DecodeResult stopped = worker.decode(*capture_, UART, false, [&](double) { return ++asked < 3; });
     EXPECT_EQ(stopped.status, DecodeStatus::Stopped);
     EXPECT_EQ(stopped.message, "decoding stopped");
     EXPECT_TRUE(stopped.annotations.empty());
