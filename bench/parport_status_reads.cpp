@@ -16,8 +16,7 @@ int main(int argc, char** argv) {
     const std::uint16_t address = lpt2 ? zap::LPT2_STATUS_ADDRESS : zap::LPT1_STATUS_ADDRESS;
 
     const zap::InputResolution input = zap::resolveStatusPort(zap::ParportTree{}, address);
-    zap::InputDescription text{};
-    std::printf("%s\n", zap::formatInputDescription(input, address, text));
+    std::printf("%s\n", zap::formatInputDescription(input, address).c_str());
     if (input.source != zap::InputSource::parport) return 0;
 
     const std::int64_t start = zap::monotonicNanoseconds();

@@ -27,6 +27,7 @@
 #include "platform/fs/file_kind.h"
 #include "platform/fs/same_file.h"
 #include "platform/fs/stream_write.h"
+#include "platform/console/terminal_safe_text.h"
 #include "platform/pc/pc.h"
 
 namespace zap {
@@ -278,7 +279,7 @@ int runCaptureCommand(int argc, char** argv) {
 
     std::array<char, TRIGGER_TEXT_SIZE> triggerBuffer{};
     std::array<char, CLOCK_TEXT_SIZE> clockBuffer{};
-    std::fprintf(stderr, "zapla: %s, trigger %s, clock %s\n", describeInput(address).c_str(),
+    std::fprintf(stderr, "zapla: %s, trigger %s, clock %s\n", terminalSafeText(describeInput(address)).c_str(),
                  triggerText(settings.triggerPattern, settings.triggerDontCare, settings.triggerRising,
                              settings.triggerFalling, triggerBuffer),
                  clockText(settings.clockSelect, settings.clockRate, clockBuffer));

@@ -5,6 +5,7 @@
 #include "model/analyzer_state.h"
 #include "app/start_up.h"
 #include "platform/console/console.h"
+#include "platform/console/terminal_safe_text.h"
 #include "platform/pc/pc.h"
 #include "model/setting_texts.h"
 #include "version.h"
@@ -13,6 +14,8 @@ namespace zap {
 
 namespace {
 constexpr const char* MAKER_LINE = "Copyright (c) 2026 the ZAP developers";
+// The input line stops where the menu's column ends.
+constexpr int INPUT_LINE_LENGTH = 55;
 }
 
 void drawMainMenu() {
@@ -20,7 +23,7 @@ void drawMainMenu() {
     clearScreen();
     printFormatted("\n\t\t\tZAP LOGIC ANALYZER Rev 1.0\n\n");
     printFormatted("\t\t\t%s\n", MAKER_LINE);
-    printFormatted("\t\t\t%s\n\n", describeInput(s.portAddress).c_str());
+    printFormatted("\t\t\t%.*s\n\n", INPUT_LINE_LENGTH, terminalSafeText(describeInput(s.portAddress)).c_str());
     std::array<char, CLOCK_TEXT_SIZE> text{};
     const CaptureSettings& settings = s.settings;
     printFormatted("\t\t\tF1  - trigger %s\n",

@@ -20,8 +20,6 @@ inline constexpr int VECTOR_COUNT = 256;
 inline constexpr double TIMER_INPUT_HZ = 1192500.0;
 inline constexpr std::uint16_t LPT1_STATUS_ADDRESS = 0x379;
 inline constexpr std::uint16_t LPT2_STATUS_ADDRESS = 0x279;
-// The main menu's notice line holds at most this many characters.
-inline constexpr std::size_t INPUT_DESCRIPTION_LENGTH = 55;
 
 std::uint8_t readStatusPort(std::uint16_t address);
 void setTimerCount(std::uint16_t count);

@@ -94,10 +94,9 @@ StatusSource* findSelected(std::uint16_t address) {
 
 std::unique_ptr<StatusSource> sourceFor(std::uint16_t address) {
     const InputResolution resolution = resolveStatusPort(parportTree, address);
-    InputDescription text{};
-    formatInputDescription(resolution, address, text);
-    if (resolution.source == InputSource::parport) return std::make_unique<ParportSource>(resolution.fd, text.data());
-    return std::make_unique<SimulatorSource>(text.data());
+    const std::string text = formatInputDescription(resolution, address);
+    if (resolution.source == InputSource::parport) return std::make_unique<ParportSource>(resolution.fd, text);
+    return std::make_unique<SimulatorSource>(text);
 }
 
 }  // namespace
@@ -118,26 +117,19 @@ InputResolution resolveStatusPort(const ParportTree& tree, std::uint16_t address
     return input;
 }
 
-const char* formatInputDescription(const InputResolution& input, std::uint16_t address, InputDescription& text) {
+std::string formatInputDescription(const InputResolution& input, std::uint16_t address) {
     std::array<char, 16> name{};
     portName(address, name);
     switch (input.source) {
-        case InputSource::parport:
-            std::snprintf(text.data(), text.size(), "input: %s %s", name.data(), input.devicePath.c_str());
-            break;
+        case InputSource::parport: return std::string("input: ") + name.data() + " " + input.devicePath;
         case InputSource::simulatorNoPort:
-            if (address == LPT1_STATUS_ADDRESS || address == LPT2_STATUS_ADDRESS) {
-                std::snprintf(text.data(), text.size(), "input: signal simulator (no %s port)", name.data());
-            } else {
-                std::snprintf(text.data(), text.size(), "input: signal simulator (no port at %s)", name.data());
-            }
-            break;
+            if (address == LPT1_STATUS_ADDRESS || address == LPT2_STATUS_ADDRESS)
+                return std::string("input: signal simulator (no ") + name.data() + " port)";
+            return std::string("input: signal simulator (no port at ") + name.data() + ")";
         case InputSource::simulatorAfterFailure:
-            std::snprintf(text.data(), text.size(), "input: simulator - %s: %s", input.devicePath.c_str(),
-                          reasonText(input.error));
-            break;
+            return "input: simulator - " + input.devicePath + ": " + reasonText(input.error);
     }
-    return text.data();
+    return "input: signal simulator";
 }
 
 void selectStatusPort(std::uint16_t address) {
@@ -173,9 +165,7 @@ std::unique_ptr<StatusSource> parportStatusSource(const std::string& devicePath,
         error = opening.error;
         return nullptr;
     }
-    InputDescription text{};
-    std::snprintf(text.data(), text.size(), "input: %s", devicePath.c_str());
-    return std::make_unique<ParportSource>(opening.fd, text.data());
+    return std::make_unique<ParportSource>(opening.fd, "input: " + devicePath);
 }
 
 std::uint8_t readStatusPort(std::uint16_t address) {
@@ -189,8 +179,7 @@ std::string describeInput(std::uint16_t address) {
     const std::lock_guard lock(selectMutex);
     if (const StatusSource* source = overridingSource.load(std::memory_order_acquire)) return source->description();
     if (const StatusSource* source = findSelected(address)) return source->description();
-    InputDescription text{};
-    return formatInputDescription(InputResolution{}, address, text);
+    return formatInputDescription(InputResolution{}, address);
 }
 
 void releaseStatusPorts() {

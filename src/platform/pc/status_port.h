@@ -23,9 +23,8 @@ struct InputResolution {
 
 InputResolution resolveStatusPort(const ParportTree& tree, std::uint16_t address);
 
-using InputDescription = std::array<char, INPUT_DESCRIPTION_LENGTH + 1>;
-// The notice line's text; returns the buffer.
-const char* formatInputDescription(const InputResolution& input, std::uint16_t address, InputDescription& text);
+// What the input is, as the menu's input line and the command line say it.
+std::string formatInputDescription(const InputResolution& input, std::uint16_t address);
 
 // Closes every port that readStatusPort opened.
 void releaseStatusPorts();

@@ -121,9 +121,7 @@ TEST(InputDescriptionTest, TextsForEachKindOfInput) {
          "input: simulator - /dev/parport0: no device node"},
     };
     for (const Case& c : cases) {
-        InputDescription text{};
-        EXPECT_STREQ(formatInputDescription(c.input, c.address, text), c.text);
-        EXPECT_LE(std::strlen(text.data()), INPUT_DESCRIPTION_LENGTH);
+        EXPECT_EQ(formatInputDescription(c.input, c.address), c.text);
     }
 }
 
