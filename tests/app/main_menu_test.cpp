@@ -7,6 +7,7 @@
 #include "app/main_menu.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/status_source.h"
 #include "support/fresh_state.h"
 #include "support/temp_dir.h"
 
@@ -135,6 +136,21 @@ TEST_F(MainMenuTest, InfoScreenWaitsForOneKey) {
     console.keys({KEY_LEFT, KEY_F10});
     EXPECT_EQ(runMenuLoop(MenuActions{}), 0);
     EXPECT_EQ(row(2), tabbed("ZAP LOGIC ANALYZER Rev 1.0"));
+}
+
+TEST_F(MainMenuTest, TheInputLineIsCutToItsColumnAndShowsNoControlBytes) {
+    class NamedSource : public StatusSource {
+    public:
+        std::uint8_t read() override { return 0x78; }
+        std::string description() const override {
+            return "input: /dev/\x1b]0;pwned\x07" + std::string(60, 'p') + "/parport0";
+        }
+    };
+    startWithoutConfiguration();
+    overrideStatusSource(std::make_unique<NamedSource>());
+    drawMainMenu();
+    overrideStatusSource(nullptr);
+    EXPECT_EQ(row(5), tabbed("input: /dev/\\x1b]0;pwned\\x07" + std::string(55 - 28, 'p')));
 }
 
 }  // namespace

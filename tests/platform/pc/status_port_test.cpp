@@ -96,7 +96,6 @@ TEST_F(ParportTreeTest, FailedPortReadsTheSimulatorAndTheMenuLineTellsWhy) {
     useParportTree(tree.procRoot, tree.deviceRoot);
     const std::string text = describeInput(LPT1_STATUS_ADDRESS);
     EXPECT_EQ(text.rfind("input: simulator - ", 0), 0u) << text;
-    EXPECT_LE(text.size(), INPUT_DESCRIPTION_LENGTH);
     // Bits 0-2 of the simulator's status byte always read 1.
     EXPECT_EQ(readStatusPort(LPT1_STATUS_ADDRESS) & 0x07, 0x07);
     EXPECT_EQ(describeInput(LPT2_STATUS_ADDRESS), "input: signal simulator (no LPT2 port)");
