@@ -31,8 +31,8 @@ void clearStatus() {
 
 char* acquisitionStatusText(const AcquisitionProgress& progress, std::span<char, ACQUISITION_STATUS_SIZE> buffer) {
     if (progress.triggered)
-        return formatText(buffer, "TRIGGERED - %4u OF %u SAMPLES", static_cast<unsigned>(progress.samplesAfterTrigger),
-                          static_cast<unsigned>(POST_TRIGGER_SAMPLES));
+        return formatText(buffer, "TRIGGERED - %4lld OF %lld SAMPLES", static_cast<long long>(progress.samplesAfterTrigger),
+                          static_cast<long long>(progress.samplesAfterTriggerWanted));
     return formatText(buffer, "WAITING FOR TRIGGER %6.1f s - ANY KEY STOPS",
                       static_cast<double>(progress.waitedNanoseconds) / 1e9);
 }
