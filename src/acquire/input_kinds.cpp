@@ -19,6 +19,11 @@ const InputKind* inputKindFor(std::string_view name) {
     return nullptr;
 }
 
+bool streamsInput(const InputChoice& choice) {
+    const InputKind* kind = inputKindFor(choice.name);
+    return kind != nullptr && kind->streams;
+}
+
 std::vector<FoundInput> findInputs(const InputSearchProgress& progress, std::vector<std::string>& problems) {
     std::vector<FoundInput> found;
     for (const InputKind* kind : table()) {

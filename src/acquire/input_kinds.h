@@ -50,6 +50,10 @@ struct InputKind {
 std::span<const InputKind* const> inputKinds();
 // The kind that takes the name, or null.
 const InputKind* inputKindFor(std::string_view name);
+// Whether the chosen input is one that streams (its kind's rate, depth and
+// pre-trigger share apply), rather than the timer's port or simulator.
+bool streamsInput(const InputChoice& choice);
+
 // Every kind's inputs, in the table's order; problems one line each.
 std::vector<FoundInput> findInputs(const InputSearchProgress& progress, std::vector<std::string>& problems);
 

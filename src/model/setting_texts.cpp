@@ -74,7 +74,8 @@ std::string channelTriggerText(const TriggerSetting& setting, int channelCount) 
         if ((setting.rising & bit) != 0) place = 'R';
         else if ((setting.falling & bit) != 0) place = 'F';
         text += place;
-        if (channel % 4 == 0 && channel != 0) text += ' ';
+        // Groups of four from the left, as the bit editor places them.
+        if ((channelCount - 1 - channel) % 4 == 3 && channel != 0) text += ' ';
     }
     return text;
 }

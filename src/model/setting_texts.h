@@ -30,8 +30,9 @@ struct TriggerSetting {
 std::optional<TriggerSetting> parseTriggerText(std::string_view text);
 
 // The trigger of an input with channelCount channels (1..16), one place a
-// channel, the rightmost channel 0, in groups of four: "XXXX XXXR" for
-// eight, "XXXX XXXX XXXX XXR1" for sixteen; R and F on any channel.
+// channel, the rightmost channel 0, in groups of four from the left as the
+// bit editor shows them: "XXXX XXXR" for eight, "XXXX XXXX XXXX XXR1" for
+// sixteen; R and F on any channel.
 std::string channelTriggerText(const TriggerSetting& setting, int channelCount);
 // The same back, spaces anywhere; fewer places than channels leave the
 // channels left of them X. None for a text with more places than
