@@ -42,10 +42,9 @@ void showMessage(const std::string& text) {
 
 std::string listLine(const FoundInput& input, int number) {
     char text[160];
-    std::string what = input.choice.description;
-    if (input.demo) what += " (libsigrok's demo device)";
-    std::snprintf(text, sizeof text, "%2d  %-38s %2zu ch  %s", number, fitted(what, 38).c_str(),
-                  input.choice.offer.channelNames.size(), fitted(input.state == "demo" ? "" : input.state, 28).c_str());
+    const std::string state = input.demo ? "libsigrok's demo: made-up signals" : input.state;
+    std::snprintf(text, sizeof text, "%2d  %-28s %2zu ch  %s", number, fitted(input.choice.description, 28).c_str(),
+                  input.choice.offer.channelNames.size(), fitted(state, 38).c_str());
     return text;
 }
 
@@ -68,7 +67,7 @@ void drawList(const std::vector<FoundInput>& found, const std::vector<std::strin
 }
 
 // Rows of the settings screen.
-enum Field { RATE, DEPTH, PRETRIGGER, NAMES, FIELD_COUNT };
+enum Field { RATE, DEPTH, PRETRIGGER, NAMES, DEVICE, FIELD_COUNT };
 constexpr int FIELD_ROW = 8;
 constexpr int VALUE_COLUMN = 16;
 
@@ -85,13 +84,15 @@ void drawSettings(const InputChoice& choice, const StreamFields& fields, int fie
     if (!offer.rates.empty()) offered += ", rates " + rateText(offer.rates.front()) + " to " + rateText(offer.rates.back());
     offered += offer.maxSamples != 0 ? ", at most " + std::to_string(offer.maxSamples) + " samples" : ", depth as memory allows";
     printFormatted("%s\n", fitted(offered, 79).c_str());
-    static constexpr const char* LABELS[FIELD_COUNT] = {"rate", "depth", "pretrigger %", "names"};
+    static constexpr const char* LABELS[FIELD_COUNT] = {"rate", "depth", "pretrigger %", "names", "device"};
     for (int k = 0; k < FIELD_COUNT; ++k) {
         moveCursor(1, FIELD_ROW + k);
         printFormatted("%c %-12s %s", k == field ? '>' : ' ', LABELS[k], fitted(fields.text[static_cast<std::size_t>(k)], 62).c_str());
     }
     moveCursor(1, FIELD_ROW + FIELD_COUNT + 1);
-    printFormatted("depth: samples (200000, 1M) or a time (100ms, 2s); names: one a channel, D0 first");
+    printFormatted("depth: samples (200000, 1M) or a time (100ms, 2s)\n");
+    printFormatted("names: one a channel, D0 first, spaces between\n");
+    printFormatted("device: its name, settings after it as :KEY=VALUE (:pattern=graycode)");
     moveCursor(1, HELP_ROW);
     printFormatted("UP/DOWN FIELD  LEFT/RIGHT RATE  TYPE A VALUE  ENTER TAKES  ESC LEAVES");
     moveCursor(VALUE_COLUMN + static_cast<int>(std::min<std::size_t>(fields.text[static_cast<std::size_t>(field)].size(), 62)),
@@ -140,6 +141,12 @@ std::string takeFields(const StreamFields& fields, InputChoice& choice) {
     if (taken.channelNames.size() > taken.offer.channelNames.size())
         return "THE DEVICE HAS " + std::to_string(taken.offer.channelNames.size()) + " CHANNELS: NO MORE NAMES";
     if (taken.channelNames == taken.offer.channelNames) taken.channelNames.clear();
+    // The device's name with its settings, as --input takes it; it is
+    // opened, and its settings checked, at F4.
+    const InputKind* kind = inputKindFor(fields.text[DEVICE]);
+    if (kind == nullptr || kind != inputKindFor(choice.name) || fields.text[DEVICE].find(' ') != std::string::npos)
+        return "THE DEVICE IS NAMED AS IT WAS LISTED, SETTINGS AFTER IT AS :KEY=VALUE";
+    taken.name = fields.text[DEVICE];
     choice = taken;
     return {};
 }
@@ -168,6 +175,7 @@ bool editStreamSettings(InputChoice& choice) {
     fields.text[DEPTH] = depthText(choice.depthSamples, choice.depthMicroseconds);
     fields.text[PRETRIGGER] = std::to_string(choice.pretriggerPercent);
     fields.text[NAMES] = namesText(choice.channelNames.empty() ? choice.offer.channelNames : choice.channelNames);
+    fields.text[DEVICE] = choice.name;
     int field = RATE;
     std::string message;
     for (;;) {

@@ -12,7 +12,11 @@ namespace {
 
 constexpr std::string_view PREFIX = "sigrok:";
 
-bool takesDevice(std::string_view name) { return name.starts_with(PREFIX); }
+bool takesDevice(std::string_view name) {
+    SigrokDeviceSpec spec;
+    std::string problem;
+    return name.starts_with(PREFIX) && parseSigrokDeviceSpec(name.substr(PREFIX.size()), spec, problem);
+}
 
 FoundInput foundFrom(const SigrokDeviceInfo& info) {
     FoundInput found;

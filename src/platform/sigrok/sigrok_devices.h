@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sample_sink.h"
+#include "platform/sigrok/sigrok_device_spec.h"
 #include "platform/sigrok/sigrok_files.h"
 
 namespace zap {
@@ -17,20 +18,6 @@ namespace zap {
 // driver's name and options as sigrok-cli's -d and --config take them, and
 // run in a thread of their own, as the library's session needs, feeding a
 // SampleSink from there.
-
-// "demo:pattern=graycode", "fx2lafw:conn=1.5": a driver and its options,
-// each a scan option of the driver (conn, logic_channels, ...) or a device
-// setting (pattern, samplerate, ...).
-struct SigrokDeviceSpec {
-    std::string driver;
-    std::vector<SigrokOption> options;
-
-    // The text it was parsed from, options in their order.
-    std::string text() const;
-    bool operator==(const SigrokDeviceSpec&) const = default;
-};
-// False with the reason when the text is not DRIVER[:KEY=VALUE...].
-bool parseSigrokDeviceSpec(std::string_view text, SigrokDeviceSpec& spec, std::string& problem);
 
 // What a scan finds of one device. Names and texts are the library's and
 // the device's own, raw: escape them before they reach a terminal.

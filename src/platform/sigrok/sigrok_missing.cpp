@@ -50,17 +50,6 @@ bool SigrokSessionWriter::write(const std::uint8_t*, std::size_t, std::string&) 
 bool SigrokSessionWriter::trigger(std::string&) { return false; }
 bool SigrokSessionWriter::finish(std::string&) { return false; }
 
-std::string SigrokDeviceSpec::text() const {
-    std::string out = driver;
-    for (const auto& [key, value] : options) out += ":" + key + "=" + value;
-    return out;
-}
-
-bool parseSigrokDeviceSpec(std::string_view, SigrokDeviceSpec&, std::string& problem) {
-    problem = NOT_BUILT;
-    return false;
-}
-
 std::vector<SigrokDeviceInfo> scanSigrokDevices(const SigrokScanProgress&, std::string& problem) {
     problem = NOT_BUILT;
     return {};
