@@ -107,6 +107,11 @@ void runStreamAcquisition(const InputChoice& input) {
         waitForKeyAfter(stoppingKey);
         return;
     }
+    if (!outcome.capture) {
+        printFormatted("STOPPED BY KEY BEFORE THE FIRST SAMPLE CAME - PRESS ANY KEY\n");
+        waitForKeyAfter(stoppingKey);
+        return;
+    }
     state.capture = std::move(*outcome.capture);
     if (!input.channelNames.empty()) {
         for (std::size_t k = 0; k < state.capture.channelNames.size() && k < input.channelNames.size(); ++k)

@@ -41,6 +41,12 @@ StreamOutcome acquireStream(StreamSource& source, std::uint64_t rate, const Stre
     const bool triggered = capture.progress().triggered;
 
     outcome.capture = capture.finish(outcome.problem);
+    if (!outcome.capture && stoppedByPoll && capture.progress().samplesSeen == 0) {
+        // Stopped before the first block came: nothing to keep, and no failure.
+        outcome.end = StreamEnd::StoppedBeforeTrigger;
+        outcome.problem.clear();
+        return outcome;
+    }
     if (!outcome.capture) {
         // No samples at all: the input's own words say more than ours.
         if (!sourceEnd.problem.empty()) outcome.problem = sourceEnd.problem;

@@ -24,8 +24,9 @@ enum class StreamEnd {
 
 struct StreamOutcome {
     StreamEnd end = StreamEnd::Failed;
-    // What was captured; for an input that ended early, its last sample is
-    // marked late and the count of late samples is the samples missing.
+    // What was captured (nothing when a stop came before the first
+    // sample); for an input that ended early, its last sample is marked
+    // late and the count of late samples is the samples missing.
     std::optional<Capture> capture;
     std::int64_t depth = 0;
     std::int64_t samplesMissing = 0;
