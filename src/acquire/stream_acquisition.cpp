@@ -1,5 +1,6 @@
 #include "acquire/stream_acquisition.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -25,7 +26,12 @@ StreamOutcome acquireStream(StreamSource& source, std::uint64_t rate, const Stre
     StreamOutcome outcome;
     StreamCapture capture(request);
     outcome.depth = capture.depth();
-    if (!source.start(rate, capture, outcome.problem)) return outcome;
+    // A trigger of all X fires at the pre-trigger share: the run needs the
+    // depth and no more.
+    const bool immediate = std::all_of(request.trigger.begin(), request.trigger.end(),
+                                       [](TriggerCondition c) { return c == TriggerCondition::DontCare; });
+    const auto limit = immediate ? static_cast<std::uint64_t>(capture.depth()) : 0;
+    if (!source.start(rate, limit, capture, outcome.problem)) return outcome;
     const std::int64_t start = monotonicNanoseconds();
     bool stoppedByPoll = false;
     while (!source.finished()) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/memory/memory_budget.h"
+#include "platform/pc/pc.h"
 
 namespace zap {
 
@@ -15,7 +16,41 @@ StreamCapture::StreamCapture(const StreamCaptureRequest& request)
 }
 
 StreamCapture::~StreamCapture() {
+    stopWorker();
     if (ringHeld_ != 0) giveSampleMemory(ringHeld_);
+}
+
+void StreamCapture::stopWorker() {
+    {
+        const std::lock_guard lock(queueMutex_);
+        feedEnded_ = true;
+    }
+    queueChanged_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void StreamCapture::end() {
+    if (!gathering_.bytes.empty()) handOver();
+    stopWorker();
+    ended_.store(true, std::memory_order_release);
+}
+
+void StreamCapture::work() {
+    for (;;) {
+        Block block;
+        {
+            std::unique_lock lock(queueMutex_);
+            queueChanged_.wait(lock, [&] { return !queue_.empty() || feedEnded_; });
+            if (queue_.empty()) return;
+            block = std::move(queue_.front());
+            queue_.pop_front();
+            queuedBytes_ -= block.bytes.size();
+        }
+        queueChanged_.notify_all();
+        take(block.bytes.data(), block.bytes.size(), block.unitSize);
+        const std::lock_guard lock(queueMutex_);
+        if (spare_.size() < 8) spare_.push_back(std::move(block.bytes));
+    }
 }
 
 void StreamCapture::header(const SampleStreamInfo& info) {
@@ -40,7 +75,9 @@ void StreamCapture::header(const SampleStreamInfo& info) {
         store_->reserve(pretrigger_ + wantedAfter_);
     } catch (const SampleMemoryExhausted& exhausted) {
         problem_ = exhausted.what();
+        failed_.store(true, std::memory_order_release);
     }
+    worker_ = std::thread([this] { work(); });
 }
 
 void StreamCapture::toRing(const std::uint8_t* bytes, std::size_t samples) {
@@ -82,9 +119,37 @@ void StreamCapture::toStore(const std::uint8_t* bytes, std::size_t samples) {
 }
 
 void StreamCapture::logic(const std::uint8_t* bytes, std::size_t length, int unitSize) {
-    if (unitSize <= 0 || complete() || !problem_.empty()) return;
+    if (unitSize <= 0 || length == 0 || stopRequested()) return;
     if (!started_) header(SampleStreamInfo{std::vector<std::string>(static_cast<std::size_t>(8 * std::min(unitSize, 2))), 0});
-    if (!problem_.empty()) return;
+    if (gathering_.unitSize != unitSize && !gathering_.bytes.empty()) handOver();
+    if (gathering_.bytes.empty()) {
+        gatheringSince_ = monotonicNanoseconds();
+        gathering_.bytes.reserve(GATHER_BYTES);
+    }
+    gathering_.unitSize = unitSize;
+    gathering_.bytes.insert(gathering_.bytes.end(), bytes, bytes + length);
+    if (gathering_.bytes.size() >= GATHER_BYTES || monotonicNanoseconds() - gatheringSince_ >= GATHER_NS) handOver();
+}
+
+void StreamCapture::handOver() {
+    std::unique_lock lock(queueMutex_);
+    const std::size_t length = gathering_.bytes.size();
+    queueChanged_.wait(lock, [&] { return queuedBytes_ + length <= QUEUE_BYTES || queue_.empty() || feedEnded_; });
+    if (feedEnded_) return;
+    queuedBytes_ += length;
+    queue_.push_back(std::move(gathering_));
+    gathering_ = Block{};
+    if (!spare_.empty()) {
+        gathering_.bytes = std::move(spare_.back());
+        gathering_.bytes.clear();
+        spare_.pop_back();
+    }
+    lock.unlock();
+    queueChanged_.notify_all();
+}
+
+void StreamCapture::take(const std::uint8_t* bytes, std::size_t length, int unitSize) {
+    if (complete() || !problem_.empty()) return;
     const auto unit = static_cast<std::size_t>(unitSize);
     const auto kept = static_cast<std::size_t>(unit_);
     if (unit != kept) {
@@ -117,6 +182,7 @@ void StreamCapture::logic(const std::uint8_t* bytes, std::size_t length, int uni
         toStore(bytes + *at * kept, samples - *at);
     } catch (const SampleMemoryExhausted& exhausted) {
         problem_ = exhausted.what();
+        failed_.store(true, std::memory_order_release);
     }
 }
 
@@ -130,6 +196,8 @@ StreamCaptureProgress StreamCapture::progress() const {
 }
 
 std::optional<Capture> StreamCapture::finish(std::string& problem) {
+    if (!ended() && !gathering_.bytes.empty()) handOver();
+    stopWorker();
     if (!problem_.empty()) {
         problem = problem_;
         return std::nullopt;

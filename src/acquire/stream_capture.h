@@ -1,6 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,8 +44,10 @@ struct StreamCaptureProgress {
     std::int64_t samplesAfterTriggerWanted = 0;
 };
 
-// Fed from the input's own thread; progress from any other; finish once
-// the feed has ended.
+// Fed from the input's own thread, which only copies each block into a
+// queue: a worker of the capture's own matches the trigger and fills the
+// store, so the input's thread (a device's USB transfers) never waits on
+// them. Progress from any thread; finish once the feed has ended.
 class StreamCapture : public SampleSink {
 public:
     explicit StreamCapture(const StreamCaptureRequest& request);
@@ -52,8 +58,8 @@ public:
     void header(const SampleStreamInfo& info) override;
     void logic(const std::uint8_t* bytes, std::size_t length, int unitSize) override;
     void trigger() override {}
-    void end() override { ended_.store(true, std::memory_order_release); }
-    bool stopRequested() override { return complete_.load(std::memory_order_acquire) || !problem_.empty(); }
+    void end() override;
+    bool stopRequested() override { return complete_.load(std::memory_order_acquire) || failed_.load(std::memory_order_acquire); }
 
     StreamCaptureProgress progress() const;
     bool complete() const { return complete_.load(std::memory_order_acquire); }
@@ -62,12 +68,27 @@ public:
     // The capture as far as the feed came: the pre-trigger samples and
     // those after the trigger, the trigger at clock 0; before a trigger,
     // the ring's samples with no trigger. Nothing, with the reason, when it
-    // holds no sample or memory ran short.
+    // holds no sample or memory ran short. Waits for the worker first.
     std::optional<Capture> finish(std::string& problem);
     std::int64_t depth() const { return pretrigger_ + wantedAfter_; }
     std::int64_t pretrigger() const { return pretrigger_; }
 
 private:
+    struct Block {
+        std::vector<std::uint8_t> bytes;
+        int unitSize = 0;
+    };
+    // At most this much waits in the queue; the feed waits beyond it.
+    static constexpr std::size_t QUEUE_BYTES = 64u << 20;
+    // Small blocks (the demo sends 4 KiB) are gathered up to this size, or
+    // for this long, before the worker is handed them.
+    static constexpr std::size_t GATHER_BYTES = 1u << 20;
+    static constexpr std::int64_t GATHER_NS = 20'000'000;
+
+    void work();
+    void take(const std::uint8_t* bytes, std::size_t length, int unitSize);
+    void stopWorker();
+    void handOver();
     void toRing(const std::uint8_t* bytes, std::size_t samples);
     void ringToStore(std::int64_t samples);
     void toStore(const std::uint8_t* bytes, std::size_t samples);
@@ -90,6 +111,17 @@ private:
     std::optional<SampleStore> store_;
     std::vector<std::uint8_t> narrowed_;
     std::string problem_;
+    std::atomic<bool> failed_{false};
+    std::mutex queueMutex_;
+    std::condition_variable queueChanged_;
+    std::deque<Block> queue_;
+    std::vector<std::vector<std::uint8_t>> spare_;
+    std::size_t queuedBytes_ = 0;
+    // The block the feed is gathering, in the feed's thread only.
+    Block gathering_;
+    std::int64_t gatheringSince_ = 0;
+    bool feedEnded_ = false;
+    std::thread worker_;
     std::atomic<bool> triggered_{false};
     std::atomic<bool> complete_{false};
     std::atomic<bool> ended_{false};

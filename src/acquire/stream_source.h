@@ -22,8 +22,10 @@ struct StreamSourceEnd {
 class StreamSource {
 public:
     virtual ~StreamSource() = default;
-    // Starts feeding sink at this rate (0: the input's own); false with the reason.
-    virtual bool start(std::uint64_t rate, SampleSink& sink, std::string& problem) = 0;
+    // Starts feeding sink at this rate (0: the input's own); limit is the
+    // most samples the run can need (0: not known), which an input that can
+    // stop by itself there is told. False with the reason.
+    virtual bool start(std::uint64_t rate, std::uint64_t limit, SampleSink& sink, std::string& problem) = 0;
     virtual void requestStop() = 0;
     virtual bool finished() const = 0;
     virtual void join() = 0;

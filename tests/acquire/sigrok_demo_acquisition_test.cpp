@@ -92,9 +92,9 @@ TEST(SigrokDemoAcquisition, StoppedBeforeTheTriggerKeepsTheNewestSamplesWithoutA
 class DemoEndingUnderTheRun : public StreamSource {
 public:
     explicit DemoEndingUnderTheRun(std::int64_t after) : after_(after) {}
-    bool start(std::uint64_t rate, SampleSink& sink, std::string& problem) override {
+    bool start(std::uint64_t rate, std::uint64_t limit, SampleSink& sink, std::string& problem) override {
         SigrokDeviceSpec spec;
-        return parseSigrokDeviceSpec("demo:pattern=incremental", spec, problem) && run_.start(spec, rate, sink, problem);
+        return parseSigrokDeviceSpec("demo:pattern=incremental", spec, problem) && run_.start(spec, rate, limit, sink, problem);
     }
     void requestStop() override { run_.requestStop(); }
     bool finished() const override { return run_.finished(); }

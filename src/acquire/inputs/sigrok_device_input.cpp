@@ -57,8 +57,8 @@ bool lookAtDevice(std::string_view name, FoundInput& found, std::string& problem
 class SigrokStreamSource : public StreamSource {
 public:
     explicit SigrokStreamSource(SigrokDeviceSpec spec) : spec_(std::move(spec)) {}
-    bool start(std::uint64_t rate, SampleSink& sink, std::string& problem) override {
-        return run_.start(spec_, rate, sink, problem);
+    bool start(std::uint64_t rate, std::uint64_t limit, SampleSink& sink, std::string& problem) override {
+        return run_.start(spec_, rate, limit, sink, problem);
     }
     void requestStop() override { run_.requestStop(); }
     bool finished() const override { return run_.finished(); }

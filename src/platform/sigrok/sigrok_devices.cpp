@@ -394,7 +394,8 @@ SigrokDeviceRun::~SigrokDeviceRun() {
     if (s.opened) sr_dev_close(s.device);
 }
 
-bool SigrokDeviceRun::start(const SigrokDeviceSpec& spec, std::uint64_t rate, SampleSink& sink, std::string& problem) {
+bool SigrokDeviceRun::start(const SigrokDeviceSpec& spec, std::uint64_t rate, std::uint64_t limit, SampleSink& sink,
+                            std::string& problem) {
     State& s = *state_;
     sr_context* context = sigrokContext(problem);
     if (context == nullptr) return false;
@@ -433,9 +434,16 @@ bool SigrokDeviceRun::start(const SigrokDeviceSpec& spec, std::uint64_t rate, Sa
             return false;
         }
     }
-    // Without a limit the device streams until it is stopped; a driver
-    // that has continuous as a setting of its own is told so.
-    if ((sr_dev_config_capabilities_list(s.device, nullptr, SR_CONF_CONTINUOUS) & static_cast<int>(SR_CONF_SET)) != 0)
+    // A device told the samples a run needs stops there itself, and does
+    // not make more that nobody takes (the demo makes a tenth of a second
+    // of its rate at a time). Without a limit it streams until stopped; a
+    // driver that has continuous as a setting of its own is told so.
+    const auto settable = [&](std::uint32_t key) {
+        return (sr_dev_config_capabilities_list(s.device, nullptr, static_cast<int>(key)) & static_cast<int>(SR_CONF_SET)) != 0;
+    };
+    if (limit != 0 && settable(SR_CONF_LIMIT_SAMPLES))
+        sr_config_set(s.device, nullptr, SR_CONF_LIMIT_SAMPLES, g_variant_new_uint64(limit));
+    else if (settable(SR_CONF_CONTINUOUS))
         sr_config_set(s.device, nullptr, SR_CONF_CONTINUOUS, g_variant_new_boolean(TRUE));
     s.rate = sigrokConfiguredRate(s.device);
     if (s.rate == 0) s.rate = rate;

@@ -73,9 +73,11 @@ public:
 
     // Finds the device the spec names (the first its driver finds), opens
     // it with only its logic channels on, applies the spec's settings and
-    // then the rate (0: the device's own), and starts its acquisition,
-    // continuous, in a thread of its own. False with the library's reason.
-    bool start(const SigrokDeviceSpec& spec, std::uint64_t rate, SampleSink& sink, std::string& problem);
+    // then the rate (0: the device's own), and starts its acquisition in a
+    // thread of its own: to limit samples where the device takes a limit
+    // and one is given, else continuous. False with the library's reason.
+    bool start(const SigrokDeviceSpec& spec, std::uint64_t rate, std::uint64_t limit, SampleSink& sink,
+               std::string& problem);
     // Asks the session to stop; harmless when it has stopped.
     void requestStop();
     // True once the session's thread has ended.
