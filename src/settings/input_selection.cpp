@@ -170,8 +170,8 @@ void fitTriggerToInput(CaptureSettings& settings, bool streams, int channelCount
 
 bool editStreamSettings(InputChoice& choice) {
     StreamFields fields;
-    if (choice.rateHz == 0) choice.rateHz = choice.offer.rate;
-    fields.text[RATE] = choice.rateHz != 0 ? rateText(choice.rateHz) : "";
+    const std::uint64_t rate = choice.rateHz != 0 ? choice.rateHz : choice.offer.rate;
+    fields.text[RATE] = rate != 0 ? rateText(rate) : "";
     fields.text[DEPTH] = depthText(choice.depthSamples, choice.depthMicroseconds);
     fields.text[PRETRIGGER] = std::to_string(choice.pretriggerPercent);
     fields.text[NAMES] = namesText(choice.channelNames.empty() ? choice.offer.channelNames : choice.channelNames);
