@@ -170,8 +170,8 @@ void fitTriggerToInput(CaptureSettings& settings, bool streams, int channelCount
 
 bool editStreamSettings(InputChoice& choice) {
     StreamFields fields;
-    const std::uint64_t rate = choice.rateHz != 0 ? choice.rateHz : choice.offer.rate;
-    fields.text[RATE] = rate != 0 ? rateText(rate) : "";
+    const std::uint64_t shownRate = choice.rateHz != 0 ? choice.rateHz : choice.offer.rate;
+    fields.text[RATE] = shownRate != 0 ? rateText(shownRate) : "";
     fields.text[DEPTH] = depthText(choice.depthSamples, choice.depthMicroseconds);
     fields.text[PRETRIGGER] = std::to_string(choice.pretriggerPercent);
     fields.text[NAMES] = namesText(choice.channelNames.empty() ? choice.offer.channelNames : choice.channelNames);
