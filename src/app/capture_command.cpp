@@ -32,7 +32,7 @@
 #include "platform/fs/same_file.h"
 #include "platform/fs/stream_write.h"
 #include "platform/pc/pc.h"
-#include "platform/printable_ascii.h"
+#include "platform/console/terminal_safe_text.h"
 
 namespace zap {
 
@@ -357,10 +357,10 @@ int listInputs() {
     std::vector<std::string> problems;
     const std::vector<FoundInput> found = findInputs({}, problems);
     for (const FoundInput& input : found)
-        std::printf("%s\t%zu\t%s\t%s\n", printableAscii(input.choice.name).c_str(), input.choice.offer.channelNames.size(),
-                    printableAscii(input.choice.description).c_str(),
-                    input.state.empty() ? "-" : printableAscii(input.state).c_str());
-    for (const std::string& problem : problems) std::fprintf(stderr, "zapla: %s\n", printableAscii(problem).c_str());
+        std::printf("%s\t%zu\t%s\t%s\n", terminalSafeText(input.choice.name).c_str(), input.choice.offer.channelNames.size(),
+                    terminalSafeText(input.choice.description).c_str(),
+                    input.state.empty() ? "-" : terminalSafeText(input.state).c_str());
+    for (const std::string& problem : problems) std::fprintf(stderr, "zapla: %s\n", terminalSafeText(problem).c_str());
     return finishStandardOutput("zapla") == 0 ? CAPTURE_EXIT_OK : CAPTURE_EXIT_ERROR;
 }
 
@@ -370,7 +370,7 @@ int runStreamCapture(Arguments& args) {
     const std::string& name = *args.input;
     std::string problem;
     FoundInput device;
-    if (!args.inputKind->look(name, device, problem)) return failure(printableAscii(name + ": " + problem));
+    if (!args.inputKind->look(name, device, problem)) return failure(terminalSafeText(name + ": " + problem));
     const InputOffer& offer = device.choice.offer;
     const int channels = std::clamp(static_cast<int>(offer.channelNames.size()), 1, MAX_CHANNELS);
     TriggerSetting trigger{0xFFFF, 0xFFFF, 0, 0};
@@ -413,11 +413,11 @@ int runStreamCapture(Arguments& args) {
     settings.triggerFalling = trigger.falling;
 
     std::fprintf(stderr, "zapla: input: %s (%s), trigger %s, rate %s, %lld samples, %d%% before the trigger\n",
-                 printableAscii(name).c_str(), printableAscii(device.choice.description).c_str(),
+                 terminalSafeText(name).c_str(), terminalSafeText(device.choice.description).c_str(),
                  channelTriggerText(trigger, channels).c_str(), rate != 0 ? rateText(rate).c_str() : "the device's",
                  static_cast<long long>(depth), choice.pretriggerPercent);
     std::unique_ptr<StreamSource> source = args.inputKind->open(name, problem);
-    if (source == nullptr) return failure(printableAscii(problem));
+    if (source == nullptr) return failure(terminalSafeText(problem));
     StreamCaptureRequest request;
     request.depth = depth;
     request.pretriggerPercent = choice.pretriggerPercent;
@@ -440,7 +440,7 @@ int runStreamCapture(Arguments& args) {
     source.reset();
     const auto count = [&] { return static_cast<long long>(outcome.capture ? outcome.capture->sampleCount() : 0); };
     switch (outcome.end) {
-        case StreamEnd::Failed: return failure(printableAscii(outcome.problem));
+        case StreamEnd::Failed: return failure(terminalSafeText(outcome.problem));
         case StreamEnd::StoppedBeforeTrigger:
         case StreamEnd::StoppedAfterTrigger:
             if (timedOut) std::fprintf(stderr, "zapla: no trigger within %g s - nothing written\n", *args.timeoutSeconds);
@@ -450,7 +450,7 @@ int runStreamCapture(Arguments& args) {
         case StreamEnd::InputEndedBeforeTrigger:
             std::fprintf(stderr, "zapla: %s before the trigger%s - nothing written\n",
                          outcome.inputGone ? "the device went away" : "the device ended its data",
-                         outcome.problem.empty() ? "" : (": " + printableAscii(outcome.problem)).c_str());
+                         outcome.problem.empty() ? "" : (": " + terminalSafeText(outcome.problem)).c_str());
             return CAPTURE_EXIT_ERROR;
         case StreamEnd::InputEndedAfterTrigger:
             std::fprintf(stderr,
@@ -458,7 +458,7 @@ int runStreamCapture(Arguments& args) {
                          "written, its last sample marked\n",
                          outcome.inputGone ? "the device went away" : "the device ended its data", count(),
                          static_cast<long long>(outcome.depth), static_cast<long long>(outcome.samplesMissing),
-                         outcome.problem.empty() ? "" : (" (" + printableAscii(outcome.problem) + ")").c_str());
+                         outcome.problem.empty() ? "" : (" (" + terminalSafeText(outcome.problem) + ")").c_str());
             return writeCaptureOutputs(args, writers, settings, *outcome.capture, CAPTURE_EXIT_ERROR);
         case StreamEnd::Complete: break;
     }

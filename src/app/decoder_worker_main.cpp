@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@ namespace {
 constexpr int CHANNEL = 3;
 // Annotations go back in frames of at most this many.
 constexpr std::size_t ANNOTATIONS_A_FRAME = 20000;
+// A block is decoded in pieces this long, what each gave sent at once, so
+// the program hears from a slow decode often and never takes it for hung.
+constexpr std::size_t SAMPLES_A_PIECE = 16384;
 
 bool writeAll(const std::string& bytes) {
     std::size_t done = 0;
@@ -29,8 +33,11 @@ bool writeAll(const std::string& bytes) {
     return true;
 }
 
-bool sendAnnotations(zap::DecodeSession& session) {
+// Sends what the decoders gave since the last call; with alwaysSend, an
+// empty frame when they gave nothing, to say the decode goes on.
+bool sendAnnotations(zap::DecodeSession& session, bool alwaysSend = false) {
     std::vector<zap::ReportedAnnotation> taken = session.takeAnnotations();
+    if (taken.empty() && alwaysSend) return writeAll(zap::encodeReported({}));
     for (std::size_t at = 0; at < taken.size(); at += ANNOTATIONS_A_FRAME) {
         const std::vector<zap::ReportedAnnotation> part(
             taken.begin() + static_cast<std::ptrdiff_t>(at),
@@ -85,15 +92,22 @@ int main() {
             case WorkerMessage::Samples: {
                 if (!session) break;
                 const std::string_view bytes = reader.rest();
-                const std::size_t samples = bytes.size() / static_cast<std::size_t>(unitSize);
+                const auto unit = static_cast<std::size_t>(unitSize);
+                const std::size_t samples = bytes.size() / unit;
                 std::string problem;
-                if (!session->feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), samples, problem)) {
+                bool failed = false;
+                for (std::size_t at = 0; at < samples && sent && !failed; at += SAMPLES_A_PIECE) {
+                    const std::size_t n = std::min(SAMPLES_A_PIECE, samples - at);
+                    failed = !session->feed(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at * unit, n, problem);
+                    if (!failed) sent = sendAnnotations(*session, true);
+                }
+                if (failed) {
                     session.reset();
                     sent = writeAll(zap::encodeText(WorkerMessage::Failed, problem));
                     break;
                 }
                 fed += samples;
-                sent = sendAnnotations(*session) && writeAll(zap::FrameWriter(WorkerMessage::Progress).u64(fed).frame());
+                sent = sent && writeAll(zap::FrameWriter(WorkerMessage::Progress).u64(fed).frame());
                 break;
             }
             case WorkerMessage::End: {

@@ -15,6 +15,7 @@
 #include "files/capture_formats.h"
 #include "files/file_menu.h"
 #include "platform/console/terminal_console.h"
+#include "platform/console/terminal_safe_text.h"
 #include "platform/fs/file_size_limit.h"
 #include "platform/fs/stream_write.h"
 #include "platform/pc/pc.h"
@@ -81,16 +82,20 @@ int main(int argc, char** argv) {
             return zap::finishStandardOutput("zapla");
         }
         if (argv[1][0] == '-' || argc > 2) {
-            std::fprintf(stderr, "zapla: unknown argument '%s'\n", argc > 2 && argv[1][0] != '-' ? argv[2] : argv[1]);
+            std::fprintf(stderr, "zapla: unknown argument '%s'\n",
+                         zap::terminalSafeText(argc > 2 && argv[1][0] != '-' ? argv[2] : argv[1]).c_str());
             printUsage(stderr, false);
             return 2;
         }
         zap::LoadedCapture loaded = zap::loadCapture(zap::parseFileRequest(argv[1]));
         if (!loaded.ok) {
-            std::fprintf(stderr, "zapla: %s: %s\n", argv[1], loaded.problem.c_str());
+            std::fprintf(stderr, "zapla: %s: %s\n", zap::terminalSafeText(argv[1]).c_str(),
+                         zap::terminalSafeText(loaded.problem).c_str());
             return 1;
         }
-        if (!loaded.note.empty()) std::fprintf(stderr, "zapla: %s: %s\n", argv[1], loaded.note.c_str());
+        if (!loaded.note.empty())
+            std::fprintf(stderr, "zapla: %s: %s\n", zap::terminalSafeText(argv[1]).c_str(),
+                         zap::terminalSafeText(loaded.note).c_str());
         startingCapture = std::move(loaded);
     }
 

@@ -5,6 +5,7 @@
 #include "acquire/status_lines.h"
 #include "model/analyzer_state.h"
 #include "platform/console/console.h"
+#include "platform/fs/save_temporaries.h"
 #include "platform/pc/pc.h"
 
 namespace zap {
@@ -61,6 +62,8 @@ StartUpValues takeConfiguration() {
 void readConfiguration() { takeConfiguration(); }
 
 void startUp() {
+    // Names are taken as typed, so the current folder is where saves go.
+    removeAbandonedSaveTemporaries(".");
     const StartUpValues values = takeConfiguration();
     analyzerState().settings = values.settings;
     analyzerState().capture = values.capture;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -22,8 +23,6 @@ namespace zap {
 
 namespace {
 
-// A worker that says nothing for this long while it has work is taken to hang.
-constexpr auto SILENCE_LIMIT = std::chrono::seconds(30);
 // Blocks of samples sent before the worker must have said it took the first.
 constexpr int BLOCKS_IN_FLIGHT = 4;
 // The decoder library's Python is started afresh after this many decodes:
@@ -73,7 +72,7 @@ std::string decoderWorkerProgram() {
 #endif
 }
 
-DecoderWorker::DecoderWorker() = default;
+DecoderWorker::DecoderWorker(std::chrono::milliseconds silenceLimit) : silenceLimit_(silenceLimit) {}
 
 DecoderWorker::~DecoderWorker() { stop(); }
 
@@ -239,9 +238,11 @@ DecoderWorker::Reply DecoderWorker::receive(const std::function<bool()>& keepWai
             reply.type = WorkerMessage::Failed;
             return reply;
         }
-        if (Clock::now() - heard > SILENCE_LIMIT) {
+        if (Clock::now() - heard > silenceLimit_) {
             stop();
-            reply.problem = "no answer for " + std::to_string(SILENCE_LIMIT.count()) + " s";
+            char text[64];
+            std::snprintf(text, sizeof text, "no answer for %.3g s", static_cast<double>(silenceLimit_.count()) / 1000.0);
+            reply.problem = text;
             return reply;
         }
         pollfd fds[2] = {{socket_, POLLIN, 0}, {errors_, POLLIN, 0}};
@@ -492,6 +493,8 @@ DecodeResult DecoderWorker::decode(const Capture& capture, std::string_view sett
                 take(r);
                 going = !broken;
             } else if (r.type == WorkerMessage::Progress) {
+                FrameReader reader(r.type, r.body);
+                done = reader.u64();
                 --inFlight;
             } else if (r.type == WorkerMessage::Failed) {
                 FrameReader reader(r.type, r.body);

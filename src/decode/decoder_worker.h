@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,7 +33,9 @@ using DecodeProgress = std::function<bool(double done)>;
 // and its terminal are never touched by it.
 class DecoderWorker {
 public:
-    DecoderWorker();
+    // A worker silent this long while it has work is taken for hung.
+    static constexpr std::chrono::milliseconds DEFAULT_SILENCE_LIMIT{30'000};
+    explicit DecoderWorker(std::chrono::milliseconds silenceLimit = DEFAULT_SILENCE_LIMIT);
     ~DecoderWorker();
     DecoderWorker(const DecoderWorker&) = delete;
     DecoderWorker& operator=(const DecoderWorker&) = delete;
@@ -69,6 +72,7 @@ private:
     std::string deathReason();
     void handleCatalogueReply(const Reply& reply);
 
+    std::chrono::milliseconds silenceLimit_;
     int pid_ = -1;
     int socket_ = -1;
     int errors_ = -1;

@@ -15,6 +15,7 @@
 #include "files/capture_formats.h"
 #include "files/data_file_storage.h"
 #include "model/configuration_file.h"
+#include "platform/console/terminal_safe_text.h"
 #include "platform/fs/file_kind.h"
 #include "platform/fs/same_file.h"
 #include "platform/fs/stream_write.h"
@@ -72,7 +73,7 @@ struct Arguments {
 
 int usageError(const char* format, const char* what) {
     std::fprintf(stderr, "%s: ", TOOL_NAME);
-    std::fprintf(stderr, format, what);
+    std::fprintf(stderr, format, terminalSafeText(what).c_str());
     std::fprintf(stderr, "\n");
     printUsage(stderr);
     return 2;
@@ -95,14 +96,14 @@ bool refuseAliasedOutputs(const Arguments& args) {
         const Output& output = args.outputs[k];
         if (outputWritesFile(output.path, args.capturePath)) {
             std::fprintf(stderr, "%s: %s %s is the input %s: nothing written\n", TOOL_NAME, output.entry->option,
-                         output.path.c_str(), args.capturePath.c_str());
+                         terminalSafeText(output.path).c_str(), terminalSafeText(args.capturePath).c_str());
             return true;
         }
         for (std::size_t j = 0; j < k; ++j) {
             const Output& earlier = args.outputs[j];
             if (sameOutput(output.path, earlier.path)) {
                 std::fprintf(stderr, "%s: %s %s is the same file as %s %s: nothing written\n", TOOL_NAME,
-                             output.entry->option, output.path.c_str(), earlier.entry->option, earlier.path.c_str());
+                             output.entry->option, terminalSafeText(output.path).c_str(), earlier.entry->option, terminalSafeText(earlier.path).c_str());
                 return true;
             }
         }
@@ -165,15 +166,15 @@ int runExportTool(int argc, char** argv) {
     LoadedCapture loaded = loadCapture(parseFileRequest(args.capturePath));
     if (!loaded.ok) {
         if (loaded.dataFile && loaded.dataFile->status == DataFileReadStatus::Refused)
-            std::fprintf(stderr, "%s: %s: not a ZAP data file: %s\n", TOOL_NAME, args.capturePath.c_str(),
+            std::fprintf(stderr, "%s: %s: not a ZAP data file: %s\n", TOOL_NAME, terminalSafeText(args.capturePath).c_str(),
                          dataFileProblemText(loaded.dataFile->problem));
         else if (loaded.dataFile)
-            std::fprintf(stderr, "%s: %s: %s\n", TOOL_NAME, args.capturePath.c_str(), readFailure(*loaded.dataFile));
+            std::fprintf(stderr, "%s: %s: %s\n", TOOL_NAME, terminalSafeText(args.capturePath).c_str(), readFailure(*loaded.dataFile));
         else
-            std::fprintf(stderr, "%s: %s: %s\n", TOOL_NAME, args.capturePath.c_str(), loaded.problem.c_str());
+            std::fprintf(stderr, "%s: %s: %s\n", TOOL_NAME, terminalSafeText(args.capturePath).c_str(), terminalSafeText(loaded.problem).c_str());
         return 1;
     }
-    if (!loaded.note.empty()) std::fprintf(stderr, "%s: %s: %s\n", TOOL_NAME, args.capturePath.c_str(), loaded.note.c_str());
+    if (!loaded.note.empty()) std::fprintf(stderr, "%s: %s: %s\n", TOOL_NAME, terminalSafeText(args.capturePath).c_str(), terminalSafeText(loaded.note).c_str());
     const Capture& capture = loaded.capture;
     if (const std::string problem = writerIndexProblem(args.writerOptions, capture.sampleCount()); !problem.empty())
         return usageError("%s", problem.c_str());
@@ -203,16 +204,16 @@ int runExportTool(int argc, char** argv) {
                 const bool toStandardOutput =
                     args.outputs[k].path == "-" && std::string_view(args.outputs[k].entry->option) == "--annotations";
                 std::fprintf(stderr, "%s: %s: cannot write: %s\n", TOOL_NAME,
-                             toStandardOutput ? "standard output" : args.outputs[k].path.c_str(), fileErrorText(errno));
+                             toStandardOutput ? "standard output" : terminalSafeText(args.outputs[k].path).c_str(), fileErrorText(errno));
             } else {
-                std::fprintf(stderr, "%s: %s: cannot make %s: %s\n", TOOL_NAME, args.outputs[k].path.c_str(),
-                             writers[k]->name(), error.c_str());
+                std::fprintf(stderr, "%s: %s: cannot make %s: %s\n", TOOL_NAME, terminalSafeText(args.outputs[k].path).c_str(),
+                             writers[k]->name(), terminalSafeText(error).c_str());
             }
             return 1;
         }
     }
     if (unopened) {
-        std::fprintf(stderr, "%s: %s: cannot %s: %s\n", TOOL_NAME, args.outputs[*unopened].path.c_str(),
+        std::fprintf(stderr, "%s: %s: cannot %s: %s\n", TOOL_NAME, terminalSafeText(args.outputs[*unopened].path).c_str(),
                      openResult == ReplaceResult::CannotCreate ? "create" : "write", fileErrorText(openError));
         return 1;
     }
@@ -222,7 +223,7 @@ int runExportTool(int argc, char** argv) {
             const bool toStandardOutput =
                 args.outputs[k].path == "-" && std::string_view(args.outputs[k].entry->option) == "--annotations";
             std::fprintf(stderr, "%s: %s: cannot %s: %s\n", TOOL_NAME,
-                         toStandardOutput ? "standard output" : args.outputs[k].path.c_str(),
+                         toStandardOutput ? "standard output" : terminalSafeText(args.outputs[k].path).c_str(),
                          result == ReplaceResult::CannotCreate ? "create" : "write", fileErrorText(errno));
             return 1;
         }

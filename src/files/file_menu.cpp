@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,10 +36,11 @@ void showFailure(const char* message) {
     getChar();
 }
 
-std::string readFileName() {
+// The name typed at the prompt; nothing when Esc left it.
+std::optional<std::string> readFileName() {
     printFormatted("\t\t\tenter file name : ");
     std::array<char, WORD_BUFFER_SIZE> name{};
-    readWord(name);
+    if (!readLineWord(name)) return std::nullopt;
     return name.data();
 }
 
@@ -53,8 +55,9 @@ std::string shownReason(const std::string& reason) {
 }
 
 void saveDataFile(const CaptureSettings& settings, const Capture& capture, const ChannelNames& names) {
-    const std::string name = readFileName();
-    const SaveOutcome outcome = saveCapture(name, settings, capture, names);
+    const std::optional<std::string> name = readFileName();
+    if (!name) return;
+    const SaveOutcome outcome = saveCapture(*name, settings, capture, names);
     switch (outcome.status) {
         case SaveStatus::Saved: return;
         case SaveStatus::CannotCreate: showFailure(CANNOT_OPEN_MESSAGE); return;
@@ -66,8 +69,9 @@ void saveDataFile(const CaptureSettings& settings, const Capture& capture, const
 }
 
 void loadDataFile(CaptureSettings& settings, Capture& capture) {
-    const std::string name = readFileName();
-    const FileRequest request = parseFileRequest(name);
+    const std::optional<std::string> name = readFileName();
+    if (!name) return;
+    const FileRequest request = parseFileRequest(*name);
     // A deep capture takes a moment; a data file is read at once.
     if (std::string_view(formatForReading(request).id) != "zap") {
         printFormatted("LOADING...");

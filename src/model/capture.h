@@ -67,6 +67,10 @@ public:
         if (noTrigger) return std::nullopt;
         return clockOrigin;
     }
+    // The bound the views page to: the timer's capture has always stopped
+    // its listing and fixed picture one short of lastIndex; another
+    // source's last sample is one a user must be able to see.
+    SampleIndex pagingLastIndex() const { return timeBase.isTimer() ? lastIndex : lastIndex + 1; }
     // The mask of the channels the capture has.
     std::uint16_t channelMask() const {
         return channelCount >= MAX_CHANNELS ? std::uint16_t{0xFFFF} : static_cast<std::uint16_t>((1u << channelCount) - 1);

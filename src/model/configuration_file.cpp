@@ -59,7 +59,11 @@ std::optional<std::uint16_t> scanNumber(std::string_view line, int base) {
 
 }  // namespace
 
+// Editors on some systems begin a UTF-8 file with one; it is no part of the first line.
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
 ConfigurationValues parseConfiguration(std::string_view fileText) {
+    if (fileText.starts_with(UTF8_BYTE_ORDER_MARK)) fileText.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
     ConfigurationValues values;
     if (const auto line1 = nextLine(fileText)) values.portAddress = scanNumber(*line1, 16);
     if (const auto line2 = nextLine(fileText)) values.timerDivisor = scanNumber(*line2, 10);

@@ -177,6 +177,12 @@ std::optional<DecoderSetting> parseDecoderSetting(std::string_view text, std::st
         }
         setting.stacks.push_back(std::move(stack));
     }
+    std::size_t decoders = 0;
+    for (const DecoderStack& stack : setting.stacks) decoders += stack.size();
+    if (decoders > DECODER_SETTING_LIMIT) {
+        problem = "at most " + std::to_string(DECODER_SETTING_LIMIT) + " decoders in a setting, not " + std::to_string(decoders);
+        return std::nullopt;
+    }
     return setting;
 }
 

@@ -31,8 +31,12 @@ struct DecoderSetting {
     bool operator==(const DecoderSetting&) const = default;
 };
 
+// More decoders than this in one setting, stacked or side by side, are
+// refused: each is a decoder instance fed every sample.
+inline constexpr std::size_t DECODER_SETTING_LIMIT = 64;
+
 // The setting's structure alone; nullopt with the reason in problem when
-// the text does not have it.
+// the text does not have it (or holds more than DECODER_SETTING_LIMIT decoders).
 std::optional<DecoderSetting> parseDecoderSetting(std::string_view text, std::string& problem);
 
 // What the decoder library says about one decoder, as plain data.

@@ -67,11 +67,13 @@ std::optional<SampleIndex> parseGoTo(const Capture& capture, std::string_view te
                 problem = "UNKNOWN UNIT: " + unit + " (s, ms, us, ns)";
                 return std::nullopt;
             }
-            index = capture.indexAtTime(value * found->milliseconds);
-            if (!index) {
+            if (!capture.timeBase.known()) {
                 problem = "NO TIME BASE IN THIS CAPTURE";
                 return std::nullopt;
             }
+            index = capture.indexAtTime(value * found->milliseconds);
+            if (!index) index = value < 0 ? SampleIndex{-1} : capture.sampleCount();  // beyond any capture
+
         }
     }
     if (*index < 0 || *index >= capture.sampleCount()) {

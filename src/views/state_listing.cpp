@@ -92,7 +92,7 @@ void showStateListing(const Capture& capture, ProtocolDecoding* decoding) {
         if (characterOf(key) == characterOf(KEY_ESC)) return;
         if ((characterOf(key) & 0xDF) == 'S') {
             const SampleIndex result = searchSamples(capture, topIndex + LISTING_CENTRE_ROW);
-            topIndex = paging.forResult(result, capture.firstIndex, capture.lastIndex);
+            topIndex = paging.forResult(result, capture.firstIndex, capture.pagingLastIndex());
             found = result;
             drawListingPage(capture, topIndex, mark, annotations());
             continue;
@@ -105,12 +105,12 @@ void showStateListing(const Capture& capture, ProtocolDecoding* decoding) {
         }
         if (decoding != nullptr && (characterOf(key) & 0xDF) == 'A') {
             const SampleIndex result = searchAnnotations(decoding->annotations(capture), centre);
-            if (result != centre) topIndex = paging.forResult(result, capture.firstIndex, capture.lastIndex);
+            if (result != centre) topIndex = paging.forResult(result, capture.firstIndex, capture.pagingLastIndex());
             drawListingPage(capture, topIndex, mark, annotations());
             continue;
         }
         if (const ViewKey* entry = findViewKey(LISTING_KEYS, key)) {
-            topIndex = paging.afterMove(entry->move, topIndex, capture.firstIndex, capture.lastIndex, capture.clockOrigin);
+            topIndex = paging.afterMove(entry->move, topIndex, capture.firstIndex, capture.pagingLastIndex(), capture.clockOrigin);
             found = NONE_FOUND;
             drawListingPage(capture, topIndex, mark, annotations());
             continue;
@@ -123,7 +123,7 @@ void showStateListing(const Capture& capture, ProtocolDecoding* decoding) {
             case ViewAction::FindNext:
                 if (!lastSearchRequest()) continue;
                 if (const std::optional<SampleIndex> next = findNextMatch(capture, found != NONE_FOUND ? found : centre)) {
-                    topIndex = paging.forResult(*next, capture.firstIndex, capture.lastIndex);
+                    topIndex = paging.forResult(*next, capture.firstIndex, capture.pagingLastIndex());
                     found = *next;
                 } else {
                     clearScreen();

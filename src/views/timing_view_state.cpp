@@ -44,7 +44,7 @@ void applyViewMove(TimingViewState& state, ViewMove move, const Capture& capture
         default: break;
     }
     const Paging paging = timingPagingOf(state, columns, count);
-    state.leftIndex = paging.afterMove(move, state.leftIndex, capture.firstIndex, capture.lastIndex, capture.clockOrigin);
+    state.leftIndex = paging.afterMove(move, state.leftIndex, capture.firstIndex, capture.pagingLastIndex(), capture.clockOrigin);
     state.cursorIndex = paging.keepInView(state.cursorIndex, state.leftIndex);
 }
 
@@ -65,7 +65,7 @@ void zoomTo(TimingViewState& state, int level, int columns, SampleIndex count) {
 void placeSearchResult(TimingViewState& state, SampleIndex index, const Capture& capture, int columns) {
     keepViewInSamples(state, columns, capture.sampleCount());
     const Paging paging = timingPagingOf(state, columns, capture.sampleCount());
-    state.leftIndex = paging.forResult(index, capture.firstIndex, capture.lastIndex);
+    state.leftIndex = paging.forResult(index, capture.firstIndex, capture.pagingLastIndex());
     state.cursorIndex = paging.keepInView(index, state.leftIndex);
 }
 

@@ -70,8 +70,8 @@ void drawTimingWindow(const Capture& capture, const TimingViewState& viewState, 
         outtextxy(GRAPHICS_WIDTH - LABEL_X - textwidth(level), TITLE_Y, level);
     }
 
-    // The traces stop before lastIndex and before the window's last position.
-    const SampleIndex end = std::min(capture.lastIndex - 1, state.leftIndex + paging.positions - 1);
+    // The traces stop before the paging bound and before the window's last position.
+    const SampleIndex end = std::min(capture.pagingLastIndex() - 1, state.leftIndex + paging.positions - 1);
     std::vector<FoldedColumn> folded;
     foldColumns(capture.samples(), std::max<SampleIndex>(state.leftIndex, 0), end, state.leftIndex, TRACE_COLUMNS, state.zoom,
                 folded);

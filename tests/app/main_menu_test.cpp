@@ -46,6 +46,14 @@ TEST_F(MainMenuTest, StartUpValuesAndTestPattern) {
     EXPECT_EQ(samplerState().capturing, 0);
 }
 
+TEST_F(MainMenuTest, StartUpRemovesWhatKilledSavesLeftInTheCurrentFolder) {
+    dir.write("OLD.DAT.zap-partial-Ab12Cd", "half a save");
+    dir.write("OLD.DAT.4WWuTH", "not known for ours");
+    startWithoutConfiguration();
+    EXPECT_FALSE(dir.exists("OLD.DAT.zap-partial-Ab12Cd"));
+    EXPECT_TRUE(dir.exists("OLD.DAT.4WWuTH"));
+}
+
 TEST_F(MainMenuTest, MenuLayout) {
     startWithoutConfiguration();
     drawMainMenu();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
 namespace zap::testing {
@@ -143,6 +144,62 @@ TEST(DataFileE2ETest, OtherKeysLeaveTheFileMenuAtOnce) {
         ASSERT_TRUE(session.waitForText(MENU_END)) << key << "\n" << session.capture();
     }
     EXPECT_EQ(session.programFiles(), std::vector<std::string>{});
+}
+
+TEST(DataFileE2ETest, ZaplaWithAFileStartsWithItLoadedOrSaysWhyItCannot) {
+    ZAP_REQUIRE_TMUX();
+    const std::string vcd =
+        "$timescale 1 us $end\n$scope module top $end\n$var wire 1 ! clk $end\n$upscope $end\n$enddefinitions $end\n"
+        "#0\n0!\n#3\n1!\n#5\n0!\n#40\n1!\n";
+    {
+        TmuxSession session(zaplaPath().string() + " pulse.vcd", 80, 25, {{"pulse.vcd", vcd}});
+        ASSERT_TRUE(session.started());
+        ASSERT_TRUE(session.openMainMenu()) << session.capture();
+        session.sendKeys({"F5"});
+        ASSERT_TRUE(session.waitForText("CLOCK   TIME ms     DATA")) << session.capture();
+        EXPECT_NE(session.capture().find("   +0     +0.000     0   0\n   +1     +0.001     0   0\n   +2     +0.002     0   0\n"
+                                         "   +3     +0.003     1   1\n"),
+                  std::string::npos)
+            << session.capture();
+        session.sendKeys({"Escape"});
+        ASSERT_TRUE(session.waitForText(MENU_END)) << session.capture();
+        session.sendKeys({"F10"});
+        EXPECT_EQ(session.waitForExitStatus(), 0);
+    }
+    // Refused before any screen, whether or not there is a terminal.
+    TempDir dir;
+    dir.write("pulse.vcd", vcd);
+    for (const auto& [argument, said] : std::vector<std::pair<std::string, std::string>>{
+             {"nothere.sr", "zapla: nothere.sr: No such file or directory\n"},
+             {"pulse.vcd:samplerate=abc",
+              "zapla: pulse.vcd:samplerate=abc: vcd has no option samplerate (it takes numchannels, skip, downsample, compress)\n"}}) {
+        const CommandResult result = runCommand({zaplaPath().string(), argument});
+        EXPECT_EQ(result.status, 1) << argument;
+        EXPECT_EQ(result.output, said);
+    }
+}
+
+// The name prompt reads one line: a line of two names pasted at it saves the
+// first, and the next save asks again; Esc leaves the prompt.
+TEST(DataFileE2ETest, ThePromptTakesOneLineAndEscLeavesIt) {
+    ZAP_REQUIRE_TMUX();
+    TmuxSession session = TmuxSession::wrappedZapla();
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.openMainMenu()) << session.capture();
+    ASSERT_TRUE(answerFileMenu(session, "F1", "A.DAT B.DAT"));
+    ASSERT_TRUE(session.waitForText(MENU_END)) << session.capture();
+    ASSERT_TRUE(answerFileMenu(session, "F1", "C.DAT"));
+    ASSERT_TRUE(session.waitForText(MENU_END)) << session.capture();
+    for (const char* key : {"F1", "F2"}) {
+        session.sendKeys({"F7"});
+        ASSERT_TRUE(session.waitForText("F10 - CANCEL")) << key << "\n" << session.capture();
+        session.sendKeys({key});
+        ASSERT_TRUE(session.waitForText("enter file name :")) << key << "\n" << session.capture();
+        session.typeText("ESC.DAT");
+        session.sendKeys({"Escape"});
+        ASSERT_TRUE(session.waitForText(MENU_END)) << key << "\n" << session.capture();
+    }
+    EXPECT_EQ(session.programFiles(), (std::vector<std::string>{"A.DAT", "C.DAT"}));
 }
 
 }  // namespace

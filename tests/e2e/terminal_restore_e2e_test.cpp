@@ -171,6 +171,7 @@ TEST(CommandLineE2ETest, AnswersWithoutATerminal) {
         {{"--help"}, 0, "usage: zapla"},
         {{"--version"}, 0, "zapla "},
         {{"--bogus"}, 2, "unknown argument"},
+        {{"--\x1b]0;title\x07"}, 2, "unknown argument '--\\x1b]0;title\\x07'"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{zaplaPath().string()};

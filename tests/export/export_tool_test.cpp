@@ -167,6 +167,26 @@ TEST_F(ExportToolTest, UnwritableOutputExitsOneAndLeavesNoFile) {
     }
 }
 
+TEST_F(ExportToolTest, NamesAndValuesAreEchoedEscaped) {
+    // printf makes the control bytes, so the shell passes them as they are.
+    const struct {
+        const char* arguments;
+        const char* says;
+    } cases[] = {
+        {"\"$(printf 'NO\\033]0;owned\\007.DAT')\" --vcd out.vcd",
+         "zapla-export: NO\\x1b]0;owned\\x07.DAT: No such file or directory\n"},
+        {"CAP.DAT --vcd \"$(printf 'nowhere/\\233\\nx.vcd')\"",
+         "zapla-export: nowhere/\\x9b\\x0ax.vcd: cannot create: No such file or directory\n"},
+        {"CAP.DAT \"$(printf -- '--\\033[2J')\"", "zapla-export: unknown option '--\\x1b[2J'\n"},
+        {"CAP.DAT --png out.png --at \"$(printf '1\\033[H')\"", "not '1\\x1b[H'"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(c.arguments);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.arguments << "\n" << r.err;
+        EXPECT_EQ(r.err.find_first_of("\x1b\x07\x9b"), std::string::npos) << c.arguments;
+    }
+}
+
 // The picture's grey levels, row by row; empty when it is no 640x200 PNG.
 std::vector<std::uint8_t> decodeGreyPng(const std::string& bytes) {
     png_image image{};

@@ -142,6 +142,21 @@ TEST_F(SigrokFilesTest, BadAndTruncatedFilesAreRefusedWithOneLine) {
     }
 }
 
+TEST_F(SigrokFilesTest, AFileThatCrashesLibsigrokIsRefusedAndTheProgramGoesOn) {
+    // libsigrok 0.5.2's VCD reader takes "$tim" for a timescale, reads it as
+    // 0 and divides by it; sigrok-cli dies of it (SIGFPE).
+    dir.write("crash.vcd", "$tim\n$var wire 1 \" d $end\n$upscope $end\n$enddefinitions $end\n#0\n0!\n1\"\n#3\n1!\n");
+    const LoadedCapture loaded = loadCapture(parseFileRequest(at("crash.vcd")));
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.problem, "libsigrok's reader crashed on this file (Floating point exception)");
+    // And the next file reads as ever.
+    const Capture written = randomCapture(1000, 3, 1'000'000, 4);
+    ASSERT_EQ(saveCapture(at("after.sr"), CaptureSettings{}, written).status, SaveStatus::Saved);
+    const LoadedCapture after = loadCapture(parseFileRequest(at("after.sr")));
+    ASSERT_TRUE(after.ok) << after.problem;
+    EXPECT_TRUE(after.capture.samples() == written.samples());
+}
+
 TEST(FileRequest, OptionsFollowTheNameUnlessTheWholeTextNamesAFile) {
     testing::TempDir dir;
     dir.write("odd:name.csv", "x");

@@ -21,7 +21,9 @@
 #include "files/file_menu.h"
 #include "platform/console/console.h"
 #include "support/child_process.h"
+#include "platform/sigrok/sigrok_library.h"
 #include "support/fresh_state.h"
+#include "support/rate_capture.h"
 #include "support/temp_dir.h"
 
 namespace zap {
@@ -211,6 +213,26 @@ TEST_F(FileMenuTest, BlankLinesDoNotEndThePrompt) {
     EXPECT_EQ(dir.read("NAMED.DAT").size(), DATA_FILE_SIZE);
 }
 
+TEST_F(FileMenuTest, APastedLineOfTwoNamesSavesTheFirstAndTheNextSaveAsksAgain) {
+    save("A.DAT B.DAT");
+    EXPECT_EQ(dir.read("A.DAT").size(), DATA_FILE_SIZE);
+    save("C.DAT");
+    EXPECT_EQ(console.keysLeft(), 0u);
+    EXPECT_EQ(dir.read("C.DAT").size(), DATA_FILE_SIZE);
+    EXPECT_FALSE(dir.exists("B.DAT"));
+}
+
+TEST_F(FileMenuTest, EscLeavesThePromptWithoutSavingOrLoading) {
+    const StateSnapshot before = StateSnapshot::of(state());
+    for (const KeyWord menuKey : {KEY_F1, KEY_F2}) {
+        console.key(menuKey).type("ESC.DAT").key(KEY_ESC);
+        EXPECT_NO_THROW(fileMenu(analyzerState().settings, analyzerState().capture));
+        EXPECT_EQ(console.keysLeft(), 0u);
+    }
+    EXPECT_FALSE(dir.exists("ESC.DAT"));
+    EXPECT_EQ(StateSnapshot::of(state()), before);
+}
+
 TEST_F(FileMenuTest, NameIsUsedAsTyped) {
     fs::create_directory(dir.path() / "sub");
     save("sub/lower.dat");
@@ -343,6 +365,57 @@ TEST_F(FileMenuTest, SaveOnAFullFilesystemKeepsTheOldFile) {
     expectReport(inPrivateTmpfs(folder, "size=24k", [&] {
         return saveFailsKeepingOldFile(folder, oldContents, "CAN NOT WRITE FILE - PRESS ANY KEY", false);
     }));
+}
+
+TEST_F(FileMenuTest, ACaptureTooDeepForADataFileIsSavedOnlyAsASessionAndLoadsBack) {
+    if (!sigrokBuiltIn()) GTEST_SKIP() << "built without libsigrok: no session files";
+    const Capture deep = testing::rateCapture(1'000'000, 8, 24'000'000, std::nullopt,
+                                              [](SampleIndex i) { return static_cast<std::uint16_t>((i * 7) >> 4 & 0xFF); });
+    state().capture = deep;
+    const CaptureSettings settings = state().settings;
+    console.key(KEY_F1).type("DEEP.DAT\r").key(keyWordForChar('q'));
+    fileMenu(analyzerState().settings, analyzerState().capture);
+    expectFailureShown("CAPTURE TOO LARGE FOR A DATA FILE - SAVE IT AS NAME.sr - PRESS ANY KEY");
+    EXPECT_FALSE(fs::exists(dir.path() / "DEEP.DAT")) << "nothing is cut to fit";
+
+    save("DEEP.sr");
+    EXPECT_EQ(console.keysLeft(), 0u);
+    ASSERT_TRUE(fs::exists(dir.path() / "DEEP.sr"));
+    state().capture = Capture();
+    load("DEEP.sr");
+    EXPECT_EQ(console.keysLeft(), 0u);
+    EXPECT_EQ(row(10).substr(0, 10), "LOADING...");
+    const Capture& loaded = state().capture;
+    EXPECT_EQ(loaded.sampleCount(), deep.sampleCount());
+    EXPECT_TRUE(loaded.samples() == deep.samples());
+    EXPECT_EQ(loaded.timeBase.rateHz(), 24'000'000u);
+    EXPECT_EQ(loaded.channelNames, deep.channelNames);
+    EXPECT_EQ(state().settings, settings) << "a session file carries no settings";
+}
+
+TEST_F(FileMenuTest, AnotherToolsFileLoadsAndABadOneSaysWhyInOneLine) {
+    if (!sigrokBuiltIn()) GTEST_SKIP() << "built without libsigrok: no input modules";
+    dir.write("PULSE.vcd",
+              "$timescale 1 us $end\n$scope module top $end\n$var wire 1 ! clk $end\n$upscope $end\n$enddefinitions $end\n"
+              "#0\n0!\n#3\n1!\n#5\n0!\n#9\n1!\n");
+    load("PULSE.vcd");
+    EXPECT_EQ(console.keysLeft(), 0u);
+    const Capture& loaded = state().capture;
+    ASSERT_EQ(loaded.channelCount, 1);
+    EXPECT_EQ(loaded.channelNames, std::vector<std::string>{"clk"});
+    EXPECT_EQ(loaded.timeBase.rateHz(), 1'000'000u);
+    ASSERT_GE(loaded.sampleCount(), 9);
+    for (SampleIndex i = 0; i < 9; ++i) EXPECT_EQ(loaded.sample(i), (i >= 3 && i < 5) ? 1 : 0) << i;
+
+    const StateSnapshot before = StateSnapshot::of(state());
+    dir.write("CUT.sr", "PK\x03\x04 not a whole archive");
+    console.key(KEY_F2).type("CUT.sr\r").key(keyWordForChar('q'));
+    fileMenu(analyzerState().settings, analyzerState().capture);
+    EXPECT_EQ(console.keysLeft(), 0u);
+    bool said = false;
+    for (int r = 1; r <= 25; ++r) said = said || row(r).rfind("CAN NOT LOAD FILE: ", 0) == 0;
+    EXPECT_TRUE(said);
+    EXPECT_EQ(StateSnapshot::of(state()), before);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The configuration reader against the C library's own scanf on the same line.
+// The configuration reader against the C library's own scanf on the same
+// line (after the UTF-8 byte order mark an editor may put first).
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    std::string line1 = text.substr(0, std::min<std::size_t>(text.size(), zap::CONFIG_LINE_BUFFER - 1));
+    const std::string body = text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+    std::string line1 = body.substr(0, std::min<std::size_t>(body.size(), zap::CONFIG_LINE_BUFFER - 1));
     line1 = line1.substr(0, line1.find('\n'));
     if (line1.find('\0') != std::string::npos) return 0;
     // scanf saturates numbers too long for its type; compare only where it cannot.

@@ -38,11 +38,11 @@ bool headerIsACapture(const std::uint8_t* data) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    zap::Capture untouched;
-    untouched.clockRate = -1.0f;
-    untouched.clockSelect = -1;
-    untouched.fillSamples(0xBEEF);
-    zap::Capture contents = untouched;
+    zap::DataFileContents untouched;
+    untouched.settings.clockRate = -1.0f;
+    untouched.settings.clockSelect = -1;
+    untouched.capture.fillSamples(0xBEEF);
+    zap::DataFileContents contents = untouched;
 
     const zap::DataFileProblem problem = zap::decodeDataFile(std::span<const std::uint8_t>(data, size), contents);
     const bool expectAccepted = size >= zap::DATA_FILE_SIZE && headerIsACapture(data);
@@ -53,10 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    if (!zap::isClockCode(contents.clockSelect)) std::abort();
-    if (contents.firstIndex < 0 || contents.firstIndex >= zap::RING_SIZE) std::abort();
-    if (contents.lastIndex < 0 || contents.lastIndex >= zap::RING_SIZE) std::abort();
-    if (!(contents.clockRate >= zap::lowestClockRate() && contents.clockRate <= zap::highestClockRate())) std::abort();
+    const zap::CaptureSettings& settings = contents.settings;
+    const zap::Capture& capture = contents.capture;
+    if (!zap::isClockCode(settings.clockSelect)) std::abort();
+    if (capture.firstIndex < 0 || capture.firstIndex >= zap::RING_SIZE) std::abort();
+    if (capture.lastIndex < 0 || capture.lastIndex >= zap::RING_SIZE) std::abort();
+    if (!(settings.clockRate >= zap::lowestClockRate() && settings.clockRate <= zap::highestClockRate())) std::abort();
+    if (capture.sampleCount() != zap::RING_SIZE || capture.timeBase.timerPeriod() <= 0.0f) std::abort();
 
     std::array<std::uint8_t, zap::DATA_FILE_SIZE> image;
     image.fill(0xA5);
@@ -71,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (image[i] != (reserved ? 0 : data[i])) std::abort();
     }
 
-    zap::Capture again;
+    zap::DataFileContents again;
     if (zap::decodeDataFile(image, again) != zap::DataFileProblem::None || !(again == contents)) std::abort();
     return 0;
 }

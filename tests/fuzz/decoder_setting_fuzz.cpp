@@ -1,6 +1,6 @@
 // The decoder setting parser and check on any text: a setting that parses
-// comes back the same when written out again and parsed, and the check
-// passes only channels 0..4.
+// holds at most 64 decoders and comes back the same when written out again
+// and parsed, and the check passes only channels 0..4.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -42,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (problem.empty()) std::abort();
         return 0;
     }
+    std::size_t decoders = 0;
+    for (const zap::DecoderStack& stack : setting->stacks) decoders += stack.size();
+    if (decoders > zap::DECODER_SETTING_LIMIT) std::abort();
     std::string again;
     const std::optional<zap::DecoderSetting> reparsed = zap::parseDecoderSetting(written(*setting), again);
     if (!reparsed || !(*reparsed == *setting)) std::abort();

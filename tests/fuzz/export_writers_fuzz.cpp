@@ -12,9 +12,9 @@
 #include "support/export_readers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    zap::Capture contents;
+    zap::DataFileContents contents;
     if (zap::decodeDataFile(std::span<const std::uint8_t>(data, size), contents) != zap::DataFileProblem::None) return 0;
-    const zap::Capture capture = zap::withSamplePeriod(contents);
+    const zap::Capture& capture = contents.capture;
 
     std::string vcd, csv, error;
     if (!zap::VcdWriter().write(capture, vcd, error)) {

@@ -19,14 +19,19 @@ for target in "${targets[@]}"; do
     work=$(mktemp -d)
     if [ -d "tests/fuzz/corpus/$name" ]; then cp -r "tests/fuzz/corpus/$name/." "$work/"; fi
     log="$build/$name.log"
+    # The file readers' child processes leave crash files of libsigrok's own
+    # crashes, which the program survives: the target's status is what counts,
+    # and its artifacts are kept only with a finding.
+    artifacts=$(mktemp -d)
     if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="$build/$name-" "$work" >"$log" 2>&1; then
+        -artifact_prefix="$artifacts/" "$work" >"$log" 2>&1; then
         echo "fuzz $name (${seconds} s): $(grep -E '^Done' "$log" | tail -1)"
     else
         echo "fuzz $name: FINDING"
         tail -40 "$log"
+        for artifact in "$artifacts"/*; do [ -e "$artifact" ] && cp "$artifact" "$build/$name-$(basename "$artifact")"; done
         status=1
     fi
-    rm -rf "$work"
+    rm -rf "$work" "$artifacts"
 done
 exit $status

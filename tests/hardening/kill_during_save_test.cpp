@@ -1,18 +1,24 @@
 // A process killed outright in the middle of saving leaves the file either
 // as it was or as the save meant it, whole; never a mixture, a short file or
 // no file.
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "files/data_file_codec.h"
 #include "files/data_file_storage.h"
@@ -87,8 +93,8 @@ TEST(KillDuringSave, LeavesTheOldFileOrTheNewOneWhole) {
     for (const auto& entry : fs::directory_iterator(dir.path())) {
         if (entry.path() == target) continue;
         const std::string name = entry.path().filename().string();
-        ASSERT_EQ(name.rfind("CAPTURE.DAT.", 0), 0u) << "stray file " << name;
-        ASSERT_EQ(name.size(), std::string("CAPTURE.DAT.XXXXXX").size()) << "stray file " << name;
+        ASSERT_EQ(name.rfind("CAPTURE.DAT.zap-partial-", 0), 0u) << "stray file " << name;
+        ASSERT_EQ(name.size(), std::string("CAPTURE.DAT.zap-partial-XXXXXX").size()) << "stray file " << name;
         const std::string bytes = readWhole(entry.path());
         EXPECT_TRUE(firstImage.compare(0, bytes.size(), bytes) == 0 || secondImage.compare(0, bytes.size(), bytes) == 0)
             << name << " is no part of either capture";
@@ -96,6 +102,56 @@ TEST(KillDuringSave, LeavesTheOldFileOrTheNewOneWhole) {
     }
     std::printf("kill -9 during saves: %d kills, file whole each time (%d first capture, %d second), %d temporaries left\n", KILLS,
                 sawFirst, sawSecond, temporaries);
+}
+
+// Ends the calling process the moment it asks for a rename, as a kill at
+// that moment would; false when the system does not let a process filter
+// its own calls.
+bool dieOnRename() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#ifdef __NR_rename
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_rename, 3, 0),
+#else
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat, 3, 0),
+#endif
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST(KillDuringSave, TheNextSaveRemovesTheTemporaryASaveKilledBeforeItsRenameLeft) {
+    testing::TempDir dir;
+    const fs::path target = dir.path() / "CAPTURE.DAT";
+    const DataFileContents first = captureWithSeed(1);
+    ASSERT_EQ(writeDataFile(target.string(), first), ReplaceResult::Replaced);
+    std::fflush(nullptr);
+    const pid_t saver = fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        if (!dieOnRename()) _exit(2);
+        writeDataFile(target.string(), captureWithSeed(2));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(saver, &status, 0), saver);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
+        << "the save was not stopped at its rename: status " << status;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 2u);
+    const std::string left = names[0] == "CAPTURE.DAT" ? names[1] : names[0];
+    EXPECT_EQ(left.rfind("CAPTURE.DAT.zap-partial-", 0), 0u) << left;
+    EXPECT_EQ(readWhole(target), imageOf(first));
+
+    ASSERT_EQ(writeDataFile((dir.path() / "OTHER.DAT").string(), first), ReplaceResult::Replaced);
+    EXPECT_FALSE(fs::exists(dir.path() / left)) << "the next save left " << left;
+    EXPECT_EQ(readWhole(target), imageOf(first));
+    EXPECT_TRUE(fs::exists(dir.path() / "OTHER.DAT"));
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"\t279\n+7", 0x279, 7}, ParseCase{"27F\n", 0x27F, -1}, ParseCase{"", -1, -1},
                       ParseCase{"zz\nabc\n", -1, -1}, ParseCase{"0x\n0\n", 0, 0}, ParseCase{"10000\n65536\n", -1, -1},
                       ParseCase{"ffff\n-32768\n", 0xFFFF, 0x8000}, ParseCase{"379\n-32769\n", 0x379, -1},
-                      ParseCase{"123456789012\n5\n", -1, 5}));
+                      ParseCase{"123456789012\n5\n", -1, 5}, ParseCase{"\xEF\xBB\xBF" "279\n150\n", 0x279, 150},
+                      ParseCase{"\xEF\xBB\xBF" "\xEF\xBB\xBF" "279\n150\n", -1, 150}, ParseCase{"\xEF\xBB" "279\n", -1, -1}));
 
 TEST(ParseConfigurationLines, OverlongFirstLineGoesOnAsTheSecond) {
     const std::string text = "279" + std::string(124, ' ') + "55\n200\n";

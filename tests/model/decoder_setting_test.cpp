@@ -37,6 +37,25 @@ TEST(DecoderSettingParse, GoodSettingsGiveTheirStructure) {
     }
 }
 
+TEST(DecoderSettingParse, AtMost64DecodersInASetting) {
+    auto repeated = [](std::size_t count, const char* separator) {
+        std::string text = "uart:rx=0";
+        for (std::size_t k = 1; k < count; ++k) text += separator + std::string("uart:rx=0");
+        return text;
+    };
+    std::string problem;
+    for (const char* separator : {">", ","}) {
+        const auto sixtyFour = parseDecoderSetting(repeated(64, separator), problem);
+        ASSERT_TRUE(sixtyFour.has_value()) << separator << ": " << problem;
+        EXPECT_FALSE(parseDecoderSetting(repeated(65, separator), problem).has_value()) << separator;
+        EXPECT_EQ(problem, "at most 64 decoders in a setting, not 65") << separator;
+    }
+    EXPECT_FALSE(parseDecoderSetting(repeated(40, ">") + "," + repeated(30, ">"), problem).has_value());
+    EXPECT_EQ(problem, "at most 64 decoders in a setting, not 70");
+    EXPECT_FALSE(parseDecoderSetting(repeated(10000, ">"), problem).has_value());
+    EXPECT_EQ(problem.find('\n'), std::string::npos) << "one line";
+}
+
 TEST(DecoderSettingParse, BadStructureIsRefusedNamingThePart) {
     struct Case {
         const char* text;

@@ -166,6 +166,39 @@ TEST_F(ConsoleModelTest, ACharacterBeyondAsciiIsOneKeyForTheScreens) {
     EXPECT_EQ(readKey(), KEY_F1);
 }
 
+TEST_F(ConsoleModelTest, ReadLineWordTakesOneLineAndDropsItsRest) {
+    struct Case {
+        const char* name;
+        std::string typed;  // \x1b is Esc, \b Backspace
+        bool entered;
+        std::string word;
+    };
+    const Case cases[] = {
+        {"a pasted line of two names", "A.DAT B.DAT\n", true, "A.DAT"},
+        {"blank lines do not end it", "\n  \t\n  NAMED.DAT  \n", true, "NAMED.DAT"},
+        {"edited", "AB\bC\n", true, "AC"},
+        {"Esc gives it up", "HALF\x1b", false, ""},
+        {"Esc after a blank line", "\n\x1b", false, ""},
+    };
+    for (const Case& c : cases) {
+        ScriptedConsole fresh;
+        for (const char ch : c.typed) {
+            if (ch == '\x1b') fresh.key(KEY_ESC);
+            else if (ch == '\b') fresh.key(KEY_BACKSPACE);
+            else fresh.type(std::string(1, ch));
+        }
+        fresh.type("NEXT.DAT\n");
+        std::array<char, WORD_BUFFER_SIZE> word{};
+        word.fill('#');
+        EXPECT_EQ(readLineWord(word), c.entered) << c.name;
+        EXPECT_EQ(std::string(word.data()), c.word) << c.name;
+        // The next prompt reads the next line, not the rest of this one.
+        EXPECT_TRUE(readLineWord(word)) << c.name;
+        EXPECT_EQ(std::string(word.data()), "NEXT.DAT") << c.name;
+        EXPECT_EQ(fresh.keysLeft(), 0u) << c.name;
+    }
+}
+
 TEST_F(ConsoleModelTest, WaitingPastTheScriptEndsTheConsole) {
     EXPECT_THROW(readKey(), ConsoleClosed);
     std::array<char, WORD_BUFFER_SIZE> word{};

@@ -7,6 +7,7 @@
 #include "views/pattern_search.h"
 #include "views/start_up_state.h"
 #include "views/state_listing.h"
+#include "support/rate_capture.h"
 
 namespace zap {
 namespace {
@@ -262,6 +263,30 @@ TEST(ListingPages, EveryMoveKeepsThePageInsideTheArray) {
                 const SampleIndex found = LISTING_PAGING.forResult(top, first, last);
                 EXPECT_TRUE(found >= 0 && found <= RING_SIZE - LISTING_ROWS) << top << " " << first << " " << last;
             }
+}
+
+TEST_F(StateListingTest, ADeepSixteenChannelCapturePagesToItsEndsInColumnsAsWideAsItNeeds) {
+    // Three million samples at 24 MHz, a 16-bit count, the trigger at sample 1,000,000.
+    state().capture = testing::rateCapture(3'000'000, 16, 24'000'000, 1'000'000,
+                                           [](SampleIndex i) { return static_cast<std::uint16_t>(i & 0xFFFF); });
+    run({});
+    EXPECT_EQ(row(1), "CLOCK      TIME ms     DATA");
+    EXPECT_EQ(row(2 + LISTING_CENTRE_ROW), "      +0   +0.00000     4240   0100 0010 0100 0000");
+    EXPECT_EQ(row(3 + LISTING_CENTRE_ROW), "      +1   +0.00004     4241   0100 0010 0100 0001");
+    run({KEY_END});
+    EXPECT_EQ(row(25), "+1999999  +83.33329     c6bf   1100 0110 1011 1111");
+    run({KEY_HOME});
+    EXPECT_EQ(row(2), "-1000000  -41.66667     0000   0000 0000 0000 0000");
+}
+
+TEST_F(StateListingTest, AOneChannelCaptureWithoutATriggerCountsClocksFromItsFirstSample) {
+    state().capture = testing::rateCapture(100, 1, 1000, std::nullopt, [](SampleIndex i) { return static_cast<std::uint16_t>(i % 3 == 0); });
+    run({});
+    EXPECT_EQ(row(1), "CLOCK   TIME ms     DATA" + std::string(45, ' ') + "NO TRIGGER");
+    EXPECT_EQ(row(2), "   +0     +0.000     1   1");
+    EXPECT_EQ(row(3), "   +1     +1.000     0   0");
+    run({KEY_END});
+    EXPECT_EQ(row(25), "  +99    +99.000     1   1");
 }
 
 }  // namespace

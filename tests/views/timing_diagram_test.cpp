@@ -10,6 +10,7 @@
 #include "views/timing_diagram.h"
 #include "views/timing_window.h"
 #include "support/key_script.h"
+#include "support/rate_capture.h"
 #include "support/timing_view_script.h"
 
 namespace zap {
@@ -386,6 +387,37 @@ TEST(TimingWindows, EveryMoveKeepsTheWindowInsideTheArray) {
                 const SampleIndex found = TIMING_PAGING.forResult(left, first, last);
                 EXPECT_TRUE(found >= 0 && found <= WINDOW_LAST_LEFT) << left << " " << first << " " << last;
             }
+}
+
+TEST_F(TimingDiagramTest, MoreChannelsThanRowsScrollToTheSelectedOne) {
+    state().capture = testing::rateCapture(10'000, 16, 1'000'000, 5'000, [](SampleIndex i) { return static_cast<std::uint16_t>(i); });
+    auto labels = [] {
+        std::vector<std::string> shown;
+        for (int row = 0; row < 16; ++row)
+            if (const std::optional<TextRun> label = textRunAt(labelY(row))) shown.push_back(label->text);
+        return shown;
+    };
+    // The selected channel's label carries a mark.
+    auto channels = [](int first, int count, int selected = -1) {
+        std::vector<std::string> names;
+        for (int k = first; k < first + count; ++k) names.push_back(std::to_string(k) + (k == selected ? ">" : ""));
+        return names;
+    };
+    struct Case {
+        const char* what;
+        std::vector<KeyWord> keys;
+        std::vector<std::string> labels;
+    } const cases[] = {
+        {"as many as fit from channel 0", {}, channels(0, 14)},
+        {"digit 9 is among them", typed("9"), channels(0, 14, 9)},
+        {"Tab to channel 15 scrolls it in", std::vector<KeyWord>(16, KEY_TAB), channels(2, 14, 15)},
+        {"one Tab more: none selected, from channel 0 again", std::vector<KeyWord>(17, KEY_TAB), channels(0, 14)},
+    };
+    for (const Case& c : cases) {
+        resetGraphicsForTests();
+        run(c.keys);
+        EXPECT_EQ(labels(), c.labels) << c.what;
+    }
 }
 
 }  // namespace

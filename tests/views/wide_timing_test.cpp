@@ -8,6 +8,8 @@
 
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
+#include "support/key_script.h"
+#include "support/rate_capture.h"
 #include "support/timing_view_script.h"
 #include "views/measurement_text.h"
 #include "views/sample_row.h"
@@ -385,6 +387,55 @@ TEST_F(WideTimingViewTest, ANewTerminalWidthKeepsTheCursorsSample) {
         int cursorColumns = 0;
         for (int x = 0; x < picture.width(); ++x) cursorColumns += picture.at(x, picture.height() - 1) == Ink::Cursor ? 1 : 0;
         EXPECT_EQ(cursorColumns, 1) << caps.columns;
+    }
+}
+
+TEST_F(WideTimingViewTest, SixteenChannelsEachHaveATraceAPulseOfOneSampleShowsZoomedOutAndTabSelectsAny) {
+    // A million samples of a count that moves every 64 samples, so channel 15
+    // never changes but for one sample.
+    constexpr SampleIndex PULSE = 777'777;
+    state().capture = testing::rateCapture(1'000'000, 16, 1'000'000, 500'000, [](SampleIndex i) {
+        return static_cast<std::uint16_t>(((i >> 6) & 0x7FFF) | (i == PULSE ? 0x8000 : 0));
+    });
+    const ChannelNames names = channelNamesFor(state().capture, {});
+    auto view = [&](const std::vector<KeyWord>& keys) {
+        testing::runTimingViewScript(console, keys, state().capture, names);
+        EXPECT_FALSE(graphicsOpen());
+    };
+    const WideLayout layout = *wideLayoutFor(160, 50, 3, 0, 16);
+    ASSERT_EQ(layout.channelRows, 16);
+    auto labelCell = [&](int channel, int column) {
+        return widePictureScene().cell(column, layout.traceRow(channel) + (layout.traceRows - 1) / 2);
+    };
+    // Out to the whole capture.
+    std::vector<KeyWord> keys{keyWordForChar('w')};
+    for (int k = 0; k < 20; ++k) keys.push_back(keyWordForChar('-'));
+    view(keys);
+    for (int channel = 0; channel < 16; ++channel) {
+        std::string label;
+        for (int column = 0; column < 5; ++column) label += labelCell(channel, column).character;
+        char expected[8];
+        std::snprintf(expected, sizeof expected, "%2d D%-2d", channel, channel);
+        EXPECT_EQ(label, std::string(expected).substr(0, 5)) << channel;
+    }
+    const InkPicture& picture = widePictureScene().picture;
+    const Ink ink15 = labelCell(15, 0).ink;
+    const int top = (1 + 15 * layout.traceRows) * 4;
+    const int height = layout.traceRows * 4;
+    int highColumns = 0;
+    for (int x = 0; x < picture.width(); ++x) {
+        bool high = false;
+        for (int y = top; y < top + height / 2; ++y) high = high || picture.at(x, y) == ink15;
+        if (!high) continue;
+        ++highColumns;
+    }
+    EXPECT_EQ(highColumns, 1) << "the one-sample pulse, and nothing else, reaches channel 15's high level";
+    // Tab steps through every channel; the selected label is shown inverse.
+    for (const auto& [selectKeys, channel] : std::vector<std::pair<std::vector<KeyWord>, int>>{
+             {std::vector<KeyWord>(12, KEY_TAB), 11}, {std::vector<KeyWord>(16, KEY_TAB), 15}, {{keyWordForChar('7')}, 7}}) {
+        chooseWideTimingPicture(true);
+        view(selectKeys);
+        for (int c = 0; c < 16; ++c) EXPECT_EQ(labelCell(c, 1).inverse, c == channel) << "selected " << channel << ", label " << c;
     }
 }
 

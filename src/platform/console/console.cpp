@@ -67,19 +67,20 @@ KeyWord waitForCharacterKey() {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool takeWord(std::span<char, WORD_BUFFER_SIZE> buffer) {
+// Moves the first word of line into buffer; false when it holds none.
+bool takeWord(std::string& line, std::span<char, WORD_BUFFER_SIZE> buffer) {
     std::size_t start = 0;
-    while (start < unreadLine.size() && isBlank(unreadLine[start])) ++start;
-    if (start == unreadLine.size()) {
-        unreadLine.clear();
+    while (start < line.size() && isBlank(line[start])) ++start;
+    if (start == line.size()) {
+        line.clear();
         return false;
     }
     std::size_t end = start;
-    while (end < unreadLine.size() && !isBlank(unreadLine[end])) ++end;
+    while (end < line.size() && !isBlank(line[end])) ++end;
     const std::size_t length = std::min(end - start, WORD_BUFFER_SIZE - 1);
-    unreadLine.copy(buffer.data(), length, start);
+    line.copy(buffer.data(), length, start);
     buffer[length] = '\0';
-    unreadLine.erase(0, end);
+    line.erase(0, end);
     return true;
 }
 
@@ -158,8 +159,11 @@ private:
     std::string partial_;
 };
 
-// One edited, echoed line, ended by Enter.
-std::string readLine() {
+enum class LineEnd { Enter, EscapeToo };
+
+// One edited, echoed line, ended by Enter, or given up by Esc (nothing) where
+// the caller lets it.
+std::optional<std::string> readLine(LineEnd end = LineEnd::Enter) {
     TypedLine line;
     for (;;) {
         const KeyWord key = waitForKey();
@@ -168,6 +172,10 @@ std::string readLine() {
             std::string text = line.finish();
             theScreen.write('\n');
             return text;
+        }
+        if (c == 0x1B && end == LineEnd::EscapeToo) {
+            theScreen.write('\n');
+            return std::nullopt;
         }
         if (c == '\b' || c == 0x7F) {
             line.eraseLast();
@@ -238,7 +246,18 @@ bool keyReady() {
 }
 
 void readWord(std::span<char, WORD_BUFFER_SIZE> buffer) {
-    while (!takeWord(buffer)) unreadLine = readLine();
+    while (!takeWord(unreadLine, buffer)) unreadLine = *readLine();
+}
+
+bool readLineWord(std::span<char, WORD_BUFFER_SIZE> buffer) {
+    for (;;) {
+        std::optional<std::string> line = readLine(LineEnd::EscapeToo);
+        if (!line) {
+            buffer[0] = '\0';
+            return false;
+        }
+        if (takeWord(*line, buffer)) return true;
+    }
 }
 
 void setConsoleDriver(ConsoleDriver* d) { activeDriver = d; }

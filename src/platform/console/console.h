@@ -28,6 +28,11 @@ bool keyReady();
 // Stores the next whitespace-delimited word (at most 127 characters) of the
 // typed lines; the rest of the line waits for the next call.
 void readWord(std::span<char, WORD_BUFFER_SIZE> buffer);
+// A prompt for one word on one line: reads typed lines as readWord does
+// until one holds a word, stores that line's first word and drops the rest
+// of the line, so that nothing of a pasted line feeds the next prompt. Esc
+// gives the prompt up: false, and the buffer holds "".
+bool readLineWord(std::span<char, WORD_BUFFER_SIZE> buffer);
 
 // Driver and screen access.
 void setConsoleDriver(ConsoleDriver* driver);

@@ -16,6 +16,8 @@ public:
     ConsoleClosed() : std::runtime_error("console input ended") {}
 };
 
+inline constexpr int DEFAULT_SIXEL_LIMIT = 1000;
+
 // What the display can hold while graphics is open.
 struct PictureCaps {
     int columns = 0;  // terminal cells across
@@ -27,10 +29,14 @@ struct PictureCaps {
     // Whether braille patterns show (else ASCII art), and whether colour does.
     bool braille = true;
     bool colour = false;
+    // The largest Sixel image the terminal draws; xterm's default where it
+    // has not said.
+    int sixelLimitWidth = DEFAULT_SIXEL_LIMIT;
+    int sixelLimitHeight = DEFAULT_SIXEL_LIMIT;
 
     // The window's size in pixels; 0 when unknown.
-    int pixelWidth() const { return columns * cellWidth; }
-    int pixelHeight() const { return rows * cellHeight; }
+    long long pixelWidth() const { return static_cast<long long>(columns) * cellWidth; }
+    long long pixelHeight() const { return static_cast<long long>(rows) * cellHeight; }
 };
 
 // Shows a picture in place of the text grid while graphics is open; the

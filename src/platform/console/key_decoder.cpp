@@ -210,8 +210,10 @@ bool isFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
 
 struct Decoding {
     bool final;  // the Esc timeout ran out: nothing more will come for these bytes
+    bool repliesExpected;  // a query is out: the start of a reply is taken as one
     std::vector<KeyWord>& keys;
     TerminalReport& report;
+    bool abandonedReply = false;
 };
 
 // Byte counts returned by the decoders; 0 means "wait for more bytes".
@@ -232,6 +234,11 @@ std::size_t decodePlainByte(unsigned char c, Decoding& d) {
     return 1;
 }
 
+// Parameters and intermediates beyond this are no sequence a terminal sends
+// as a key or a reply: what came is dropped, and its rest after it, rather
+// than kept waiting.
+constexpr std::size_t LONGEST_UNKNOWN_SEQUENCE = 256;
+
 // An unknown CSI sequence is dropped whole: parameters, intermediates, final.
 std::size_t skipControlSequence(std::string_view bytes, Decoding& d) {
     std::size_t i = 2;
@@ -240,8 +247,13 @@ std::size_t skipControlSequence(std::string_view bytes, Decoding& d) {
         if (bytes.size() < 4) return d.final ? bytes.size() : WAIT;
         return 4;
     }
-    while (i < bytes.size() && isParameterByte(bytes[i])) ++i;
-    while (i < bytes.size() && isIntermediateByte(bytes[i])) ++i;
+    while (i < bytes.size() && i < LONGEST_UNKNOWN_SEQUENCE && isParameterByte(bytes[i])) ++i;
+    while (i < bytes.size() && i < LONGEST_UNKNOWN_SEQUENCE && isIntermediateByte(bytes[i])) ++i;
+    if (i == LONGEST_UNKNOWN_SEQUENCE) {
+        // Its rest goes the way of an abandoned reply's.
+        d.abandonedReply = true;
+        return i;
+    }
     if (i == bytes.size()) {
         if (!d.final) return WAIT;
         if (i == 2) {
@@ -250,10 +262,7 @@ std::size_t skipControlSequence(std::string_view bytes, Decoding& d) {
         }
         return bytes.size();
     }
-    if (isFinalByte(bytes[i])) {
-        takeTerminalReply(bytes.substr(2, i - 2), bytes[i], d.report);
-        return i + 1;
-    }
+    if (isFinalByte(bytes[i])) return i + 1;
     // Broken off by another byte: drop what came so far, decode that byte next.
     if (i == 2) {
         d.keys.push_back(altWordForChar('['));
@@ -281,28 +290,47 @@ std::size_t skipSingleShift(std::string_view bytes, Decoding& d) {
     return i;
 }
 
+struct KeyMatch {
+    const KeySequence* longest = nullptr;  // the longest key sequence the bytes start with
+    bool couldGrow = false;                // the bytes are the start of a longer one
+};
+
+KeyMatch matchKeySequence(std::string_view bytes) {
+    KeyMatch match;
+    for (const KeySequence& entry : KEY_SEQUENCES) {
+        const std::string_view candidate = entry.bytes();
+        if (candidate.size() <= bytes.size()) {
+            if (bytes.substr(0, candidate.size()) == candidate &&
+                (match.longest == nullptr || candidate.size() > match.longest->length))
+                match.longest = &entry;
+        } else if (candidate.substr(0, bytes.size()) == bytes) {
+            match.couldGrow = true;
+        }
+    }
+    return match;
+}
+
 std::size_t decodeEscape(std::string_view bytes, Decoding& d) {
     if (bytes.size() == 1) {
         if (!d.final) return WAIT;
         d.keys.push_back(KEY_ESC);
         return 1;
     }
+    // Replies first, as no key starts the way they do once they are whole.
+    const ReplyMatch reply = matchTerminalReply(bytes, d.report);
+    if (reply.status == ReplyStatus::Complete) return reply.length;
     // Longest match; while the bytes could still become a longer sequence, wait.
-    const KeySequence* best = nullptr;
-    bool couldGrow = false;
-    for (const KeySequence& entry : KEY_SEQUENCES) {
-        const std::string_view candidate = entry.bytes();
-        if (candidate.size() <= bytes.size()) {
-            if (bytes.substr(0, candidate.size()) == candidate && (best == nullptr || candidate.size() > best->length))
-                best = &entry;
-        } else if (candidate.substr(0, bytes.size()) == bytes) {
-            couldGrow = true;
-        }
+    const KeyMatch key = matchKeySequence(bytes);
+    if ((key.couldGrow || reply.status == ReplyStatus::Partial) && !d.final) return WAIT;
+    if (reply.status == ReplyStatus::Partial && (!key.couldGrow || d.repliesExpected)) {
+        // The start of a reply that did not come whole in time: none of it
+        // is a key, nor is the rest of it if that comes after all.
+        d.abandonedReply = true;
+        return bytes.size();
     }
-    if (couldGrow && !d.final) return WAIT;
-    if (best != nullptr) {
-        d.keys.push_back(best->word);
-        return best->length;
+    if (key.longest != nullptr) {
+        d.keys.push_back(key.longest->word);
+        return key.longest->length;
     }
     const unsigned char second = static_cast<unsigned char>(bytes[1]);
     if (second == '[') return skipControlSequence(bytes, d);
@@ -319,13 +347,30 @@ std::size_t decodeEscape(std::string_view bytes, Decoding& d) {
 }  // namespace
 
 void KeyDecoder::decodePending(bool final, std::vector<KeyWord>& keys) {
-    Decoding d{final, keys, report_};
+    Decoding d{final, repliesExpected_, keys, report_};
     std::size_t used = 0;
     while (used < pending_.size()) {
         const std::string_view rest = std::string_view(pending_).substr(used);
+        if (droppingReplyTail_) {
+            // The rest of an abandoned reply: its parameters and final byte.
+            const char c = rest[0];
+            if (isParameterByte(c) || isIntermediateByte(c)) {
+                ++used;
+                continue;
+            }
+            droppingReplyTail_ = false;
+            if (isFinalByte(c)) {
+                ++used;
+                continue;
+            }
+        }
         const std::size_t n = rest[0] == ESC ? decodeEscape(rest, d) : decodePlainByte(static_cast<unsigned char>(rest[0]), d);
         if (n == WAIT) break;
         used += n;
+        if (d.abandonedReply) {
+            droppingReplyTail_ = true;
+            d.abandonedReply = false;
+        }
     }
     pending_.erase(0, used);
 }
@@ -336,5 +381,13 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<KeyWord>& keys) {
 }
 
 void KeyDecoder::flush(std::vector<KeyWord>& keys) { decodePending(true, keys); }
+
+bool KeyDecoder::waitingForReply() const {
+    if (pending_.empty()) return false;
+    if (repliesExpected_ && pending_ == "\033") return true;
+    TerminalReport scratch;
+    if (matchTerminalReply(pending_, scratch).status != ReplyStatus::Partial) return false;
+    return repliesExpected_ || !matchKeySequence(pending_).couldGrow;
+}
 
 }  // namespace zap

@@ -29,6 +29,18 @@ public:
     void flush(std::vector<KeyWord>& keys);
     // Bytes are waiting for the rest of a sequence.
     bool waiting() const { return !pending_.empty(); }
+    // While a query is out, the start of a reply waits for its rest even where
+    // it could also be a key's (a lone ESC too, for the caller's timing), and
+    // when it is given up, so is the rest of it.
+    void expectReplies(bool expected) { repliesExpected_ = expected; }
+    // What is waiting can only be the start of a reply (or, while replies are
+    // expected, may be): the caller gives it longer than the Esc timeout.
+    bool waitingForReply() const;
+    // A reply was given up unfinished: its rest, should it come, is dropped
+    // until its final byte or any byte no reply holds. The caller ends that
+    // once the rest can no longer be on its way.
+    bool droppingReplyTail() const { return droppingReplyTail_; }
+    void stopDroppingReplyTail() { droppingReplyTail_ = false; }
     // Once a primary device attributes reply (ESC [ ? ... c) has come:
     // whether it listed Sixel graphics (parameter 4).
     std::optional<bool> sixelReported() const { return report_.sixel; }
@@ -40,6 +52,8 @@ private:
 
     std::string pending_;
     TerminalReport report_;
+    bool repliesExpected_ = false;
+    bool droppingReplyTail_ = false;
 };
 
 }  // namespace zap

@@ -18,10 +18,17 @@ namespace zap {
 namespace {
 
 constexpr std::string_view DEVICE_ATTRIBUTES_QUERY = "\033[c";
-// The cell's and the text area's size in pixels; only a Sixel terminal is asked.
-constexpr std::string_view PIXEL_SIZE_QUERY = "\033[16t\033[14t";
+// Only a Sixel terminal is asked: the cell's and the text area's size in
+// pixels, and the largest Sixel image it draws. The device attributes come
+// last again: terminals answer in order, so once they are back every query
+// before them has been answered or passed over.
+constexpr std::string_view SIXEL_QUERIES = "\033[16t\033[14t\033[?2;1;0S\033[c";
 // Terminals answer at once; one that does not should not hold up the start.
 constexpr std::chrono::milliseconds DEVICE_ATTRIBUTES_WAIT{150};
+// How long the start of a reply waits for its rest, and how long after a
+// query a lone ESC may still be a reply's: a reply split by the way it
+// came (a slow link, a busy terminal) is put together again within it.
+constexpr std::chrono::milliseconds REPLY_REASSEMBLY_LIMIT{500};
 
 constexpr std::string_view SIZE_NOTICE = "ZAP needs an 80x25 terminal - please enlarge this window";
 constexpr std::string_view SHORT_SIZE_NOTICE = "ZAP needs 80x25 - please enlarge";
@@ -41,17 +48,14 @@ TerminalConsole::TerminalConsole(int inFd, int outFd, std::chrono::milliseconds 
     installTerminalRestorers();
     installTerminalSignalHandlers();
     readSize();
-    write(DEVICE_ATTRIBUTES_QUERY);
-    const auto deadline = std::chrono::steady_clock::now() + DEVICE_ATTRIBUTES_WAIT;
-    while (!decoder_.sixelReported() && !closed_ && std::chrono::steady_clock::now() < deadline)
-        pollInput(millisecondsUntil(deadline));
-    if (decoder_.sixelReported().value_or(false)) {
-        write(PIXEL_SIZE_QUERY);
-        const auto sizeDeadline = std::chrono::steady_clock::now() + DEVICE_ATTRIBUTES_WAIT;
-        const TerminalReport& report = decoder_.terminalReport();
-        while (!report.cellPixels && !closed_ && std::chrono::steady_clock::now() < sizeDeadline)
-            pollInput(millisecondsUntil(sizeDeadline));
-        takeCellPixels();
+    query(DEVICE_ATTRIBUTES_QUERY);
+    // The Sixel queries follow from pollInput as soon as the answer says Sixel.
+    const TerminalReport& report = decoder_.terminalReport();
+    for (int answered = 1; answered <= 2; ++answered) {
+        const auto deadline = std::chrono::steady_clock::now() + DEVICE_ATTRIBUTES_WAIT;
+        while (report.deviceAttributesReplies < answered && !closed_ && std::chrono::steady_clock::now() < deadline)
+            pollInput(millisecondsUntil(deadline));
+        if (!sixelQueriesSent_) break;
     }
     traits_ = currentTerminalTraits();
     resetConsoleInput();
@@ -75,20 +79,56 @@ void TerminalConsole::readSize() {
 
 void TerminalConsole::takeCellPixels() {
     const TerminalReport& report = decoder_.terminalReport();
+    PixelSize cell;
     if (report.cellPixels) {
-        cellPixels_ = *report.cellPixels;
+        cell = *report.cellPixels;
     } else if (report.windowPixels) {
-        cellPixels_ = PixelSize{report.windowPixels->width / columns_, report.windowPixels->height / rows_};
-    } else if (windowPixels_.width > 0 && windowPixels_.height > 0) {
+        cell = PixelSize{report.windowPixels->width / columns_, report.windowPixels->height / rows_};
+    } else if (plausibleWindowPixels(windowPixels_)) {
         // The kernel's record, which some terminals keep up to date.
-        cellPixels_ = PixelSize{windowPixels_.width / columns_, windowPixels_.height / rows_};
+        cell = PixelSize{windowPixels_.width / columns_, windowPixels_.height / rows_};
     }
+    // A size no terminal has is no answer: the picture is drawn in braille.
+    cellPixels_ = plausibleCellPixels(cell) ? cell : PixelSize{};
+}
+
+void TerminalConsole::query(std::string_view bytes) {
+    write(bytes);
+    for (std::size_t at = bytes.find(DEVICE_ATTRIBUTES_QUERY); at != std::string_view::npos;
+         at = bytes.find(DEVICE_ATTRIBUTES_QUERY, at + 1))
+        ++deviceAttributesAsked_;
+    repliesDueUntil_ = std::chrono::steady_clock::now() + REPLY_REASSEMBLY_LIMIT;
+}
+
+bool TerminalConsole::repliesExpected() const {
+    return decoder_.terminalReport().deviceAttributesReplies < deviceAttributesAsked_ &&
+           std::chrono::steady_clock::now() < repliesDueUntil_;
+}
+
+void TerminalConsole::takeReplies() {
+    const TerminalReport& report = decoder_.terminalReport();
+    if (!sixelQueriesSent_ && report.sixel.value_or(false)) {
+        sixelQueriesSent_ = true;
+        query(SIXEL_QUERIES);
+    }
+    if (!(report == takenReport_)) {
+        takenReport_ = report;
+        if (report.sixel.value_or(false)) takeCellPixels();
+    }
+}
+
+std::chrono::milliseconds TerminalConsole::pendingWait() const {
+    return decoder_.waitingForReply() ? REPLY_REASSEMBLY_LIMIT : escTimeout_;
 }
 
 PictureCaps TerminalConsole::currentCaps() const {
     PictureCaps caps{columns_, rows_, decoder_.sixelReported().value_or(false)};
     caps.cellWidth = cellPixels_.width;
     caps.cellHeight = cellPixels_.height;
+    if (const auto& limit = decoder_.terminalReport().sixelLimit) {
+        caps.sixelLimitWidth = limit->width;
+        caps.sixelLimitHeight = limit->height;
+    }
     caps.braille = traits_.braille;
     caps.colour = traits_.colour;
     return caps;
@@ -146,10 +186,18 @@ void TerminalConsole::pollInput(int timeoutMs) {
         char buffer[READ_CHUNK];
         const ssize_t n = ::read(in_, buffer, sizeof buffer);
         if (n > 0) {
+            const auto now = std::chrono::steady_clock::now();
+            // The rest of a reply given up comes soon after, or not at all.
+            if (decoder_.droppingReplyTail() && now - replyTailSince_ >= REPLY_REASSEMBLY_LIMIT)
+                decoder_.stopDroppingReplyTail();
+            decoder_.expectReplies(repliesExpected());
             std::vector<KeyWord> keys;
+            const bool dropping = decoder_.droppingReplyTail();
             decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), keys);
+            if (!dropping && decoder_.droppingReplyTail()) replyTailSince_ = now;
             keys_.insert(keys_.end(), keys.begin(), keys.end());
-            lastByte_ = std::chrono::steady_clock::now();
+            lastByte_ = now;
+            takeReplies();
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             // End of input, or EIO once the terminal has hung up.
             closed_ = true;
@@ -160,9 +208,13 @@ void TerminalConsole::pollInput(int timeoutMs) {
 }
 
 void TerminalConsole::flushIfEscTimedOut() {
-    if (!decoder_.waiting() || std::chrono::steady_clock::now() < lastByte_ + escTimeout_) return;
+    decoder_.expectReplies(repliesExpected());
+    const auto now = std::chrono::steady_clock::now();
+    if (!decoder_.waiting() || now < lastByte_ + pendingWait()) return;
     std::vector<KeyWord> keys;
+    const bool dropping = decoder_.droppingReplyTail();
     decoder_.flush(keys);
+    if (!dropping && decoder_.droppingReplyTail()) replyTailSince_ = now;
     keys_.insert(keys_.end(), keys.begin(), keys.end());
 }
 
@@ -192,7 +244,7 @@ std::optional<KeyWord> TerminalConsole::nextKey(bool wait) {
         flushIfEscTimedOut();
         if (auto key = takeKey()) return key;
         if (closed_) throw ConsoleClosed();
-        pollInput(decoder_.waiting() ? millisecondsUntil(lastByte_ + escTimeout_) : -1);
+        pollInput(decoder_.waiting() ? millisecondsUntil(lastByte_ + pendingWait()) : -1);
     }
 }
 

@@ -21,7 +21,8 @@ class TerminalConsole : public ConsoleDriver {
 public:
     // Takes the terminal over: raw mode, restorers installed, size read, and
     // the device attributes asked for (Sixel) with a short wait for the
-    // answer, and a Sixel terminal for its cell size in pixels the same way.
+    // answer, and a Sixel terminal for its cell size in pixels and its
+    // largest Sixel image the same way.
     // Throws std::system_error when inFd is not a terminal.
     explicit TerminalConsole(int inFd = STDIN_FILENO, int outFd = STDOUT_FILENO,
                              std::chrono::milliseconds escTimeout = DEFAULT_ESC_TIMEOUT);
@@ -38,6 +39,13 @@ private:
     void readSize();
     // The cell size from the replies to the pixel queries, else from the kernel's window size.
     void takeCellPixels();
+    // Sends queries whose replies are then expected for a while.
+    void query(std::string_view bytes);
+    bool repliesExpected() const;
+    // Acts on what the replies that came have told.
+    void takeReplies();
+    // How long bytes that wait for the rest of a sequence are given.
+    std::chrono::milliseconds pendingWait() const;
     PictureCaps currentCaps() const;
     void showSizeNotice();
     // Acts on resizes and resumes; returns whether the screen must be drawn again.
@@ -60,6 +68,11 @@ private:
     int rows_ = 25;
     PixelSize windowPixels_;
     PixelSize cellPixels_;
+    int deviceAttributesAsked_ = 0;
+    bool sixelQueriesSent_ = false;
+    std::chrono::steady_clock::time_point repliesDueUntil_{};
+    std::chrono::steady_clock::time_point replyTailSince_{};
+    TerminalReport takenReport_;
     TerminalTraits traits_;
     bool noticeShown_ = false;
     bool closed_ = false;

@@ -13,6 +13,7 @@
 
 #include "platform/fs/file_kind.h"
 #include "platform/fs/link_target.h"
+#include "platform/fs/save_temporaries.h"
 
 namespace zap {
 
@@ -67,9 +68,17 @@ void syncDirectoryOf(const std::string& target) {
 std::string temporaryNameFor(const std::string& target) {
     static constexpr char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
-    std::string name = target + ".";
-    for (int i = 0; i < 6; ++i) name += LETTERS[random() % (sizeof LETTERS - 1)];
-    return name;
+    std::string letters;
+    for (std::size_t i = 0; i < SAVE_TEMPORARY_LETTERS; ++i) letters += LETTERS[random() % (sizeof LETTERS - 1)];
+    return saveTemporaryName(target, letters);
+}
+
+// A descriptor that keeps fd's lock, and so its temporary ours, after fd is
+// closed (to hear what the close says) and until the rename is done.
+int keepHold(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+void releaseHold(int holder) {
+    if (holder >= 0) close(holder);
 }
 
 // Gives an unnamed file a fresh name beside the target; empty when it cannot,
@@ -84,14 +93,20 @@ std::string nameUnnamedFile(int fd, const std::string& target) {
     return {};
 }
 
+struct NamedCopy {
+    std::string name;  // empty when the copy failed
+    int holder = -1;   // see keepHold
+};
+
 // The contents of an unnamed file in a named temporary beside the target,
-// on disk; empty when that fails.
-std::string namedCopyOf(int unnamed, const std::string& target, unsigned mode) {
-    std::string pattern = target + ".XXXXXX";
+// on disk.
+NamedCopy namedCopyOf(int unnamed, const std::string& target, unsigned mode) {
+    std::string pattern = saveTemporaryPattern(target);
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = mkstemp(name.data());
     if (fd < 0) return {};
+    holdSaveTemporary(fd);
     bool ok = fchmod(fd, static_cast<mode_t>(mode)) == 0;
     char buffer[65536];
     off_t at = 0;
@@ -106,22 +121,26 @@ std::string namedCopyOf(int unnamed, const std::string& target, unsigned mode) {
         at += n;
     }
     ok = ok && fsync(fd) == 0;
+    const int holder = keepHold(fd);
     if (close(fd) != 0) ok = false;
     if (!ok) {
         unlink(name.data());
+        releaseHold(holder);
         return {};
     }
-    return name.data();
+    return {name.data(), holder};
 }
 
 // Closes the written temporary and renames it over the target; on failure
 // the temporary goes and errno says why.
 bool closeAndRename(int fd, bool written, const std::string& temporary, const std::string& target) {
     int failure = written ? 0 : errno;
+    const int holder = keepHold(fd);
     if (close(fd) != 0 && failure == 0) failure = errno;
     if (failure == 0 && rename(temporary.c_str(), target.c_str()) != 0) failure = errno;
+    if (failure != 0) unlink(temporary.c_str());
+    releaseHold(holder);
     if (failure == 0) return true;
-    unlink(temporary.c_str());
     errno = failure;
     return false;
 }
@@ -151,6 +170,8 @@ ReplaceResult FileReplacement::begin(const std::string& path) {
         if (access(target.c_str(), W_OK) != 0) return ReplaceResult::CannotCreate;
     }
     target_ = target;
+    // What saves killed before their rename left here goes first.
+    removeAbandonedSaveTemporaries(directoryOf(target));
     const mode_t mode = modeForNewFile(target);
     mode_ = mode;
     // The new contents are written into an unnamed file first and get a name
@@ -164,6 +185,8 @@ ReplaceResult FileReplacement::begin(const std::string& path) {
             errno = failure;
             return ReplaceResult::CannotWrite;
         }
+        // Held from the start, so its name is never free for another's clean-up.
+        holdSaveTemporary(unnamed);
         fd_ = unnamed;
         unnamed_ = true;
         return ReplaceResult::Replaced;
@@ -171,11 +194,12 @@ ReplaceResult FileReplacement::begin(const std::string& path) {
     if (errno == EACCES || errno == EROFS || errno == ENOENT || errno == ENOTDIR || errno == EDQUOT || errno == ENOSPC)
         return ReplaceResult::CannotCreate;
 
-    std::string pattern = target + ".XXXXXX";
+    std::string pattern = saveTemporaryPattern(target);
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = mkstemp(name.data());
     if (fd < 0) return ReplaceResult::CannotCreate;
+    holdSaveTemporary(fd);
     temporary_ = name.data();
     fd_ = fd;
     unnamed_ = false;
@@ -225,18 +249,21 @@ ReplaceResult FileReplacement::finish() {
         if (temporary.empty()) {
             const int failure = errno;
             // No way to name an unnamed file here (no /proc): a named copy.
-            if (failure == ENOENT || failure == EXDEV || failure == EPERM) temporary = namedCopyOf(fd, target_, mode_);
+            NamedCopy copy;
+            if (failure == ENOENT || failure == EXDEV || failure == EPERM) copy = namedCopyOf(fd, target_, mode_);
             close(fd);
-            if (temporary.empty()) {
+            if (copy.name.empty()) {
                 errno = failure;
                 return ReplaceResult::CannotWrite;
             }
-            if (rename(temporary.c_str(), target_.c_str()) != 0) {
+            if (rename(copy.name.c_str(), target_.c_str()) != 0) {
                 const int renameFailure = errno;
-                unlink(temporary.c_str());
+                unlink(copy.name.c_str());
+                releaseHold(copy.holder);
                 errno = renameFailure;
                 return ReplaceResult::CannotWrite;
             }
+            releaseHold(copy.holder);
             syncDirectoryOf(target_);
             return ReplaceResult::Replaced;
         }

@@ -1,9 +1,12 @@
 #include "platform/graphics/graphics_presenter.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/console/changed_runs.h"
 #include "platform/console/utf8_sequence.h"
+#include "platform/graphics/sixel_limit.h"
 #include "platform/graphics/sixel_picture.h"
 
 namespace zap {
@@ -15,7 +18,8 @@ constexpr const char* START_PICTURE = "\x1b[0m\x1b[?25l\x1b[2J";
 
 bool sameCaps(const PictureCaps& a, const PictureCaps& b) {
     return a.columns == b.columns && a.rows == b.rows && a.sixel == b.sixel && a.cellWidth == b.cellWidth &&
-           a.cellHeight == b.cellHeight && a.braille == b.braille;
+           a.cellHeight == b.cellHeight && a.braille == b.braille && a.sixelLimitWidth == b.sixelLimitWidth &&
+           a.sixelLimitHeight == b.sixelLimitHeight;
 }
 
 // Below half size the picture is no longer readable as Sixel.
@@ -25,19 +29,26 @@ constexpr int SMALLEST_SIXEL_DIVISOR = 2;
 
 SixelFit sixelFitFor(const PictureCaps& caps) {
     if (!caps.sixel || caps.columns < SMALLEST_PICTURE_COLUMNS || caps.rows < SMALLEST_PICTURE_ROWS) return {};
-    const int width = caps.pixelWidth();
-    const int height = caps.pixelHeight();
-    // A terminal that has not told its size gets the picture whole.
-    if (width <= 0 || height <= 0 || (width >= Framebuffer::WIDTH && height >= Framebuffer::HEIGHT))
-        return {true, Framebuffer::WIDTH, Framebuffer::HEIGHT};
+    std::int64_t width = caps.pixelWidth();
+    std::int64_t height = caps.pixelHeight();
+    // A terminal that has not told its size gets the picture whole, as far
+    // as its largest Sixel image allows.
+    if (width <= 0 || height <= 0) {
+        width = Framebuffer::WIDTH;
+        height = Framebuffer::HEIGHT;
+    }
+    const SixelLimit limit = sixelLimitOf(caps);
+    width = std::min<std::int64_t>(width, limit.width);
+    height = std::min<std::int64_t>(height, limit.height);
+    if (width >= Framebuffer::WIDTH && height >= Framebuffer::HEIGHT) return {true, Framebuffer::WIDTH, Framebuffer::HEIGHT};
     // The same factor both ways: whichever side is shorter decides.
     SixelFit fit{true, Framebuffer::WIDTH, Framebuffer::HEIGHT};
     if (width * Framebuffer::HEIGHT < height * Framebuffer::WIDTH) {
-        fit.width = width;
-        fit.height = width * Framebuffer::HEIGHT / Framebuffer::WIDTH;
+        fit.width = static_cast<int>(width);
+        fit.height = static_cast<int>(width * Framebuffer::HEIGHT / Framebuffer::WIDTH);
     } else {
-        fit.height = height;
-        fit.width = height * Framebuffer::WIDTH / Framebuffer::HEIGHT;
+        fit.height = static_cast<int>(height);
+        fit.width = static_cast<int>(height * Framebuffer::WIDTH / Framebuffer::HEIGHT);
     }
     if (fit.width * SMALLEST_SIXEL_DIVISOR < Framebuffer::WIDTH) return {};
     return fit;

@@ -72,6 +72,8 @@ void appendBandColour(std::string& out, const Framebuffer& pixels, int top, bool
 std::string sixelPicture(const Framebuffer& pixels) { return sixelPicture(pixels, Framebuffer::WIDTH, Framebuffer::HEIGHT); }
 
 std::string sixelPicture(const Framebuffer& pixels, int width, int height) {
+    width = std::clamp(width, 1, Framebuffer::WIDTH);
+    height = std::clamp(height, 1, Framebuffer::HEIGHT);
     // Positions not painted keep their colour (P2 = 1); the raster
     // attributes make the pixels square and give the image's size; then the
     // two colour registers in RGB percent.
@@ -107,6 +109,10 @@ const SixelColour SIXEL_INKS[INK_COUNT] = {
 };
 
 std::string sixelInkPicture(const InkPicture& picture, int left, int right, int top, int bottom) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, picture.width());
+    bottom = std::min(bottom, picture.height());
     const int width = right - left;
     const int height = bottom - top;
     std::string out;
@@ -120,7 +126,8 @@ std::string sixelInkPicture(const InkPicture& picture, int left, int right, int 
         out += text;
     }
     // Sixel bits of each ink but the background, which takes what the others leave.
-    std::vector<std::uint8_t> bits(static_cast<std::size_t>(INK_COUNT * width));
+    const auto rowLength = static_cast<std::size_t>(width);
+    std::vector<std::uint8_t> bits(INK_COUNT * rowLength);
     std::vector<std::uint8_t> inked(static_cast<std::size_t>(width));
     // Sends a row of sixels and clears it for the next band.
     auto appendRow = [&](std::uint8_t* row, int length) {
@@ -143,7 +150,7 @@ std::string sixelInkPicture(const InkPicture& picture, int left, int right, int 
                 int end = x + 1;
                 while (end < width && row[end] == ink) ++end;
                 if (ink != Ink::Background) {
-                    std::uint8_t* inkBits = bits.data() + static_cast<std::size_t>(ink) * static_cast<std::size_t>(width);
+                    std::uint8_t* inkBits = bits.data() + static_cast<std::size_t>(ink) * rowLength;
                     for (int k = x; k < end; ++k) {
                         inkBits[k] |= bit;
                         inked[static_cast<std::size_t>(k)] |= bit;
@@ -164,7 +171,7 @@ std::string sixelInkPicture(const InkPicture& picture, int left, int right, int 
             if (!used[ink]) continue;
             std::snprintf(text, sizeof text, "$#%d", ink);
             out += text;
-            std::uint8_t* row = bits.data() + ink * width;
+            std::uint8_t* row = bits.data() + static_cast<std::size_t>(ink) * rowLength;
             // Trailing blank sixels need not be sent.
             int end = width;
             while (end > 0 && row[end - 1] == 0) --end;

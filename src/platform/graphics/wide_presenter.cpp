@@ -11,6 +11,7 @@
 #include "platform/console/changed_runs.h"
 #include "platform/console/utf8_sequence.h"
 #include "platform/graphics/braille_picture.h"
+#include "platform/console/terminal_replies.h"
 #include "platform/graphics/sixel_picture.h"
 
 namespace zap {
@@ -155,16 +156,23 @@ WidePresenter::TerminalCell pictureCell(const WideScene& scene, int column, int 
 }  // namespace
 
 WideGrid wideGridFor(const PictureCaps& caps) {
-    if (caps.sixel && caps.cellWidth > 0 && caps.cellHeight > 0)
+    const SixelLimit limit = sixelLimitOf(caps);
+    const PixelSize cell{caps.cellWidth, caps.cellHeight};
+    // Sixel where a cell fits the terminal's largest image, so the picture
+    // can go out in images of whole cells, and the window is one a screen
+    // can have.
+    if (caps.sixel && plausibleCellPixels(cell) && cell.width <= limit.width && cell.height <= limit.height &&
+        caps.pixelWidth() <= LARGEST_WINDOW_PIXELS && caps.pixelHeight() <= LARGEST_WINDOW_PIXELS)
         return {caps.columns, caps.rows, caps.cellWidth, caps.cellHeight, true};
-    return {caps.columns, caps.rows, 2, 4, false};
+    // Braille dots are pixels too: no more of them than such a window has.
+    return {std::min(caps.columns, LARGEST_WINDOW_PIXELS / 2), std::min(caps.rows, LARGEST_WINDOW_PIXELS / 4), 2, 4, false};
 }
 
 std::vector<WidePresenter::TerminalCell> WidePresenter::terminalCells(const WideScene& scene, bool braille) {
-    std::vector<TerminalCell> cells(static_cast<std::size_t>(scene.columns * scene.rows));
+    std::vector<TerminalCell> cells(scene.cells.size());
     for (int row = 0; row < scene.rows; ++row) {
         for (int column = 0; column < scene.columns; ++column) {
-            TerminalCell& cell = cells[static_cast<std::size_t>(row * scene.columns + column)];
+            TerminalCell& cell = cells[scene.cellIndex(column, row)];
             const bool inArea = column >= scene.areaColumn && column < scene.areaColumn + scene.areaColumns &&
                                 row >= scene.areaRow && row < scene.areaRow + scene.areaRows;
             if (inArea) {
@@ -186,7 +194,7 @@ std::string WidePresenter::terminalFrame(const PictureCaps& caps, bool repaintAl
         if (painter_) painter_(grid_, scene_);
         stale_ = false;
     }
-    if (grid_.sixel) return sixelFrame(repaintAll);
+    if (grid_.sixel) return sixelFrame(sixelLimitOf(caps), repaintAll);
     return cellFrame(caps, repaintAll);
 }
 
@@ -200,7 +208,7 @@ std::string WidePresenter::cellFrame(const PictureCaps& caps, bool repaintAll) {
     }
     TerminalState terminal;
     for (int row = 0; row < scene_.rows; ++row) {
-        const std::size_t rowStart = static_cast<std::size_t>(row * scene_.columns);
+        const std::size_t rowStart = scene_.cellIndex(0, row);
         forEachChangedRun(
             scene_.columns,
             [&](int column) {
@@ -224,9 +232,11 @@ std::string WidePresenter::cellFrame(const PictureCaps& caps, bool repaintAll) {
     return out;
 }
 
-std::string WidePresenter::sixelFrame(bool repaintAll) {
+std::string WidePresenter::sixelFrame(const SixelLimit& limit, bool repaintAll) {
     std::string out;
-    const bool whole = repaintAll || !shownValid_ || !shownSixel_ || shownScene_.columns != scene_.columns ||
+    // A new limit cuts the picture otherwise: an image the terminal dropped may be drawn now.
+    const bool whole = repaintAll || !shownValid_ || !shownSixel_ || !(limit == shownLimit_) ||
+                       shownScene_.columns != scene_.columns ||
                        shownScene_.rows != scene_.rows || shownScene_.cellWidth != scene_.cellWidth ||
                        shownScene_.cellHeight != scene_.cellHeight || shownScene_.areaColumn != scene_.areaColumn ||
                        shownScene_.areaRow != scene_.areaRow || shownScene_.areaColumns != scene_.areaColumns ||
@@ -268,12 +278,25 @@ std::string WidePresenter::sixelFrame(bool repaintAll) {
             }
         }
     }
+    // Each run in images of whole cells that the terminal draws: one larger
+    // than its limit it would drop.
+    const int imageColumns = std::max(1, limit.width / cellWidth);
+    const int imageRows = std::max(1, limit.height / scene_.cellHeight);
     auto columnChanged = [&](int column) { return changedColumns[static_cast<std::size_t>(column)]; };
     forEachChangedRun(scene_.areaColumns, columnChanged, [&](int first, int last) {
-        appendCursorPosition(out, scene_.areaColumn + first + 1, scene_.areaRow + 1);
-        out += sixelInkPicture(picture, first * cellWidth, (last + 1) * cellWidth, 0, picture.height());
+        for (int row = 0; row * scene_.cellHeight < picture.height(); row += imageRows) {
+            const int top = row * scene_.cellHeight;
+            const int bottom = static_cast<int>(
+                std::min<std::int64_t>(picture.height(), (std::int64_t{row} + imageRows) * scene_.cellHeight));
+            for (int column = first; column <= last; column += imageColumns) {
+                const int end = std::min(last + 1, column + imageColumns);
+                appendCursorPosition(out, scene_.areaColumn + column + 1, scene_.areaRow + row + 1);
+                out += sixelInkPicture(picture, column * cellWidth, end * cellWidth, top, bottom);
+            }
+        }
     });
     shownScene_ = scene_;
+    shownLimit_ = limit;
     shownValid_ = true;
     shownSixel_ = true;
     return out;

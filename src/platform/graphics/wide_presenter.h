@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/console/console_driver.h"
+#include "platform/graphics/sixel_limit.h"
 #include "platform/graphics/wide_scene.h"
 
 namespace zap {
@@ -20,7 +21,9 @@ struct WideGrid {
     bool operator==(const WideGrid&) const = default;
 };
 
-// Sixel when the terminal draws it and has told its cell size; braille otherwise.
+// Sixel when the terminal draws it and has told a cell size that fits its
+// largest image, in a window no larger than LARGEST_WINDOW_PIXELS; braille
+// otherwise, on at most as many dots.
 WideGrid wideGridFor(const PictureCaps& caps);
 
 // Fills the scene for the grid; called whenever the grid changes or the
@@ -57,7 +60,7 @@ public:
 
 private:
     std::string cellFrame(const PictureCaps& caps, bool repaintAll);
-    std::string sixelFrame(bool repaintAll);
+    std::string sixelFrame(const SixelLimit& limit, bool repaintAll);
 
     WidePainter painter_;
     bool stale_ = true;
@@ -70,6 +73,7 @@ private:
     bool shownColour_ = false;
     std::vector<TerminalCell> shownCells_;
     WideScene shownScene_;
+    SixelLimit shownLimit_;
 };
 
 }  // namespace zap

@@ -1,6 +1,8 @@
 #include "platform/graphics/wide_scene.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 namespace zap {
 
@@ -15,14 +17,15 @@ void InkPicture::fillRect(int left, int top, int right, int bottom, Ink ink) {
     top = std::max(top, 0);
     right = std::min(right, width_ - 1);
     bottom = std::min(bottom, height_ - 1);
+    if (left > right) return;
     for (int y = top; y <= bottom; ++y)
-        std::fill_n(pixels_.begin() + y * width_ + left, std::max(right - left + 1, 0), ink);
+        std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(index(left, y)), right - left + 1, ink);
 }
 
 void InkPicture::verticalLine(int x, int top, int bottom, Ink ink, int period) {
-    if (x < 0 || x >= width_) return;
+    if (x < 0 || x >= width_ || period < 1) return;
     for (int y = std::max(top, 0); y <= std::min(bottom, height_ - 1); ++y)
-        if ((y - top) % period == 0) pixels_[static_cast<std::size_t>(y * width_ + x)] = ink;
+        if ((static_cast<std::int64_t>(y) - top) % period == 0) pixels_[index(x, y)] = ink;
 }
 
 void WideScene::reset(int columnCount, int rowCount, int cellW, int cellH, int column, int row, int areaColumnCount,
@@ -35,8 +38,11 @@ void WideScene::reset(int columnCount, int rowCount, int cellW, int cellH, int c
     areaRow = row;
     areaColumns = areaColumnCount;
     areaRows = areaRowCount;
-    cells.assign(static_cast<std::size_t>(columns * rows), SceneCell{});
-    picture.reset(areaColumns * cellWidth, areaRows * cellHeight);
+    cells.assign(static_cast<std::size_t>(std::max(columns, 0)) * static_cast<std::size_t>(std::max(rows, 0)), SceneCell{});
+    // Multiplied wide, so no grid can overflow it; wideGridFor keeps a
+    // real one within what a window's pixels can be.
+    picture.reset(static_cast<int>(std::min<std::int64_t>(std::int64_t{areaColumns} * cellWidth, INT32_MAX)),
+                  static_cast<int>(std::min<std::int64_t>(std::int64_t{areaRows} * cellHeight, INT32_MAX)));
 }
 
 void WideScene::write(int column, int row, std::string_view text, Ink ink, bool inverse) {

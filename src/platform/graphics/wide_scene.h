@@ -27,11 +27,11 @@ public:
     void reset(int width, int height);
     int width() const { return width_; }
     int height() const { return height_; }
-    Ink at(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
-    const Ink* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
+    Ink at(int x, int y) const { return pixels_[index(x, y)]; }
+    const Ink* row(int y) const { return pixels_.data() + index(0, y); }
     // Everything off the picture is dropped.
     void set(int x, int y, Ink ink) {
-        if (x >= 0 && x < width_ && y >= 0 && y < height_) pixels_[static_cast<std::size_t>(y * width_ + x)] = ink;
+        if (x >= 0 && x < width_ && y >= 0 && y < height_) pixels_[index(x, y)] = ink;
     }
     void fillRect(int left, int top, int right, int bottom, Ink ink);
     // A vertical line with every `period`th pixel set from the top.
@@ -39,6 +39,11 @@ public:
     bool operator==(const InkPicture&) const = default;
 
 private:
+    // In the index's own width: a row times the width can pass an int's range.
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    }
+
     int width_ = 0;
     int height_ = 0;
     std::vector<Ink> pixels_;
@@ -62,8 +67,11 @@ struct WideScene {
     // Cleared grid and picture for this size.
     void reset(int columns, int rows, int cellWidth, int cellHeight, int areaColumn, int areaRow, int areaColumns,
                int areaRows);
-    SceneCell& cell(int column, int row) { return cells[static_cast<std::size_t>(row * columns + column)]; }
-    const SceneCell& cell(int column, int row) const { return cells[static_cast<std::size_t>(row * columns + column)]; }
+    SceneCell& cell(int column, int row) { return cells[cellIndex(column, row)]; }
+    const SceneCell& cell(int column, int row) const { return cells[cellIndex(column, row)]; }
+    std::size_t cellIndex(int column, int row) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
+    }
     // Text from column on row, cut at the grid's edge; bytes outside ASCII show as '?'.
     void write(int column, int row, std::string_view text, Ink ink = Ink::Text, bool inverse = false);
 };

@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 
+#include "platform/sigrok/sigrok_child_reader.h"
 #include "platform/sigrok/sigrok_library.h"
 
 namespace zap {
@@ -220,7 +221,9 @@ bool looksLikeSigrokSession(const std::string& path) {
     return read(fd, head, sizeof head) == 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4;
 }
 
-SigrokReadResult readSigrokSession(const std::string& path, SampleSink& receiver) {
+namespace {
+
+SigrokReadResult readSigrokSessionHere(const std::string& path, SampleSink& receiver) {
     SigrokReadResult result;
     sr_context* context = sigrokContext(result.problem);
     if (context == nullptr) return result;
@@ -251,6 +254,12 @@ SigrokReadResult readSigrokSession(const std::string& path, SampleSink& receiver
     return result;
 }
 
+}  // namespace
+
+SigrokReadResult readSigrokSession(const std::string& path, SampleSink& receiver) {
+    return readInChildProcess([&](SampleSink& sink) { return readSigrokSessionHere(path, sink); }, receiver);
+}
+
 std::string sigrokInputFormatFor(const std::string& path, const std::string& format) {
     std::string problem;
     if (sigrokContext(problem) == nullptr) return {};
@@ -258,12 +267,15 @@ std::string sigrokInputFormatFor(const std::string& path, const std::string& for
         std::string id = format;
         return sr_input_find(id.data()) != nullptr ? format : std::string();
     }
-    const sr_input* scanned = nullptr;
-    clearSigrokLog();
-    if (sr_input_scan_file(path.c_str(), &scanned) == SR_OK && scanned != nullptr) {
-        const Input input(scanned);
-        return sr_input_id_get(sr_input_module_get(scanned));
-    }
+    // Every module's look at the file's first bytes, away from the program.
+    const std::string scanned = textFromChildProcess([&]() -> std::string {
+        const sr_input* input = nullptr;
+        clearSigrokLog();
+        if (sr_input_scan_file(path.c_str(), &input) != SR_OK || input == nullptr) return {};
+        const Input held(input);
+        return sr_input_id_get(sr_input_module_get(input));
+    });
+    if (!scanned.empty()) return scanned;
     const std::string extension = extensionOf(path);
     if (extension.empty()) return {};
     for (const SigrokInputFormat& candidate : sigrokInputFormats())
@@ -272,8 +284,10 @@ std::string sigrokInputFormatFor(const std::string& path, const std::string& for
     return {};
 }
 
-SigrokReadResult readWithSigrokInput(const std::string& path, const std::string& format,
-                                     const std::vector<SigrokOption>& options, SampleSink& receiver) {
+namespace {
+
+SigrokReadResult readWithSigrokInputHere(const std::string& path, const std::string& format,
+                                         const std::vector<SigrokOption>& options, SampleSink& receiver) {
     SigrokReadResult result;
     sr_context* context = sigrokContext(result.problem);
     if (context == nullptr) return result;
@@ -346,6 +360,14 @@ SigrokReadResult readWithSigrokInput(const std::string& path, const std::string&
     }
     result.ok = true;
     return result;
+}
+
+}  // namespace
+
+SigrokReadResult readWithSigrokInput(const std::string& path, const std::string& format,
+                                     const std::vector<SigrokOption>& options, SampleSink& receiver) {
+    return readInChildProcess([&](SampleSink& sink) { return readWithSigrokInputHere(path, format, options, sink); },
+                              receiver);
 }
 
 struct SigrokSessionWriter::State {

@@ -173,6 +173,14 @@ TEST(KeyDecoderTest, PixelSizeRepliesAreTakenAndNeverKeys) {
         {"\033[6;16t", std::nullopt, std::nullopt, {}},
         {"\033[6;16;8", std::nullopt, std::nullopt, {}},  // not finished yet
         {"\033[8;25;80t", std::nullopt, std::nullopt, {}},  // a size in cells: not asked for
+        // Sizes no terminal has are no answer, however large.
+        {"\033[6;128;64t", PixelSize{64, 128}, std::nullopt, {}},
+        {"\033[6;300;500t", std::nullopt, std::nullopt, {}},
+        {"\033[6;129;64t", std::nullopt, std::nullopt, {}},
+        {"\033[4;16384;16384t", std::nullopt, PixelSize{16384, 16384}, {}},
+        {"\033[4;100000;100000t", std::nullopt, std::nullopt, {}},
+        {"\033[4;2147483647;2147483647t", std::nullopt, std::nullopt, {}},
+        {"\033[6;99999999999;8t", std::nullopt, std::nullopt, {}},
     };
     for (const Reply& r : replies) {
         KeyDecoder decoder;
@@ -182,6 +190,106 @@ TEST(KeyDecoderTest, PixelSizeRepliesAreTakenAndNeverKeys) {
         EXPECT_EQ(decoder.terminalReport().windowPixels, r.window) << r.bytes + 1;
         EXPECT_EQ(keys, r.keys) << r.bytes + 1;
     }
+}
+
+TEST(KeyDecoderTest, TheLargestSixelImageIsTakenFromItsReply) {
+    struct Reply {
+        const char* bytes;
+        std::optional<PixelSize> limit;
+    };
+    const Reply replies[] = {
+        {"\033[?2;0;1000;1000S", PixelSize{1000, 1000}},
+        {"\033[?2;0;4096;2048S", PixelSize{4096, 2048}},
+        {"\033[?2;3;0S", std::nullopt},  // failure: nothing told
+        {"\033[?2;0;100000;100000S", std::nullopt},
+        {"\033[?2;0;2147483647;2147483647S", std::nullopt},
+        {"\033[?1;0;256S", std::nullopt},  // colour registers: not asked for
+    };
+    for (const Reply& r : replies) {
+        KeyDecoder decoder;
+        std::vector<KeyWord> keys;
+        decoder.feed(r.bytes, keys);
+        EXPECT_EQ(decoder.terminalReport().sixelLimit, r.limit) << r.bytes + 1;
+        EXPECT_TRUE(keys.empty()) << r.bytes + 1;
+        EXPECT_FALSE(decoder.waiting()) << r.bytes + 1;
+    }
+}
+
+TEST(KeyDecoderTest, TheStartOfAReplyWaitsLongerThanAKey) {
+    struct Case {
+        const char* bytes;
+        bool expected;  // a query is out
+        bool waitsForReply;
+    };
+    const Case cases[] = {
+        {"\033[?62;", false, true},
+        {"\033[?", false, true},
+        {"\033[6;20", false, true},
+        {"\033[6;2", false, false},  // still Shift+PgDn's start
+        {"\033[6;2", true, true},
+        {"\033[", false, false},
+        {"\033[", true, true},
+        {"\033", false, false},
+        {"\033", true, true},
+        {"\033[1;5", true, false},  // no reply starts so
+        {"\033O", true, false},
+    };
+    for (const Case& c : cases) {
+        KeyDecoder decoder;
+        decoder.expectReplies(c.expected);
+        std::vector<KeyWord> keys;
+        decoder.feed(c.bytes, keys);
+        EXPECT_TRUE(keys.empty()) << c.bytes + 1;
+        EXPECT_EQ(decoder.waitingForReply(), c.waitsForReply) << c.bytes + 1 << (c.expected ? " expected" : "");
+    }
+}
+
+TEST(KeyDecoderTest, AReplyGivenUpIsNoKeysNorIsItsRest) {
+    struct Case {
+        const char* name;
+        bool expected;
+        const char* head;  // then the timeout runs out
+        const char* rest;
+        std::vector<KeyWord> keys;
+    };
+    const Case cases[] = {
+        {"device attributes", false, "\033[?6", "2;4cx", {0x2D78}},
+        {"cell size", false, "\033[6;20", ";10tx", {0x2D78}},
+        {"rest ended by Enter", false, "\033[?6", "2;\r", {KEY_ENTER}},
+        {"rest ended by a key's sequence", false, "\033[?6", "2\033OP", {KEY_F1}},
+        {"a key's start while a query is out", true, "\033[", "?62;4cx", {0x2D78}},
+        {"the same with no query out is Alt+[", false, "\033[", "x", {0x1A00, 0x2D78}},
+    };
+    for (const Case& c : cases) {
+        KeyDecoder decoder;
+        decoder.expectReplies(c.expected);
+        std::vector<KeyWord> keys;
+        decoder.feed(c.head, keys);
+        decoder.flush(keys);
+        decoder.expectReplies(false);
+        decoder.feed(c.rest, keys);
+        decoder.flush(keys);
+        EXPECT_EQ(keys, c.keys) << c.name;
+        EXPECT_FALSE(decoder.terminalReport().sixel) << c.name;
+    }
+    // Once the rest can no longer come, keys are keys again.
+    KeyDecoder decoder;
+    std::vector<KeyWord> keys;
+    decoder.feed("\033[?6", keys);
+    decoder.flush(keys);
+    EXPECT_TRUE(decoder.droppingReplyTail());
+    decoder.stopDroppingReplyTail();
+    decoder.feed("2", keys);
+    EXPECT_EQ(keys, std::vector<KeyWord>{0x0332});
+}
+
+TEST(KeyDecoderTest, AnEndlessSequenceIsDroppedNotKept) {
+    KeyDecoder decoder;
+    std::vector<KeyWord> keys;
+    decoder.feed("\033[", keys);
+    for (int i = 0; i < 1000; ++i) decoder.feed("1;", keys);
+    EXPECT_FALSE(decoder.waiting());
+    EXPECT_TRUE(keys.empty());
 }
 
 }  // namespace

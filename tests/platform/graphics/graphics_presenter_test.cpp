@@ -144,6 +144,11 @@ TEST(SixelFit, TheFixedPictureShrinksToASmallerWindowOrFallsBackToBraille) {
         caps.cellHeight = cellHeight;
         return caps;
     };
+    auto limited = [](PictureCaps caps, int width, int height) {
+        caps.sixelLimitWidth = width;
+        caps.sixelLimitHeight = height;
+        return caps;
+    };
     const Case cases[] = {
         {"size not told", PictureCaps{80, 25, true}, {true, 640, 200}},
         {"large enough", sixel(80, 25, 8, 16), {true, 640, 200}},
@@ -152,6 +157,11 @@ TEST(SixelFit, TheFixedPictureShrinksToASmallerWindowOrFallsBackToBraille) {
         {"below half size", sixel(80, 25, 3, 6), {}},
         {"no Sixel", PictureCaps{80, 25, false}, {}},
         {"too few cells", sixel(79, 25, 10, 20), {}},
+        {"cells of 2147483647 pixels", sixel(80, 25, 2147483647, 2147483647), {true, 640, 200}},
+        {"largest image 320x200", limited(sixel(80, 25, 8, 16), 320, 200), {true, 320, 100}},
+        {"largest image below half the height", limited(sixel(80, 25, 8, 16), 1000, 90), {}},
+        {"largest image not a size", limited(sixel(80, 25, 8, 16), 0, -5), {true, 640, 200}},
+        {"largest image and window both small", limited(sixel(80, 25, 6, 13), 400, 1000), {true, 400, 125}},
     };
     for (const Case& c : cases) EXPECT_EQ(sixelFitFor(c.caps), c.fit) << c.what;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/wide_presenter.h"
 #include "support/sixel_reader.h"
@@ -146,6 +148,120 @@ TEST_F(WidePresenterTest, SixelAtTheWindowsPixelsWithTheTextAroundIt) {
 
     // Without the cell size the same terminal gets braille.
     EXPECT_FALSE(wideGridFor(PictureCaps{80, 25, true}).sixel);
+}
+
+// The Sixel images of a frame with the cell each starts at (counted from 0).
+struct PlacedImage {
+    int column = 0;
+    int row = 0;
+    InkPicture picture;
+};
+
+std::vector<PlacedImage> placedImages(const std::string& frame) {
+    std::vector<PlacedImage> images;
+    for (std::size_t at = frame.find("H\x1bP"); at != std::string::npos; at = frame.find("H\x1bP", at + 1)) {
+        const std::size_t start = frame.rfind("\x1b[", at);
+        int row = 0, column = 0;
+        if (std::sscanf(frame.c_str() + start, "\x1b[%d;%dH", &row, &column) != 2) {
+            ADD_FAILURE() << "an image without a cursor position before it";
+            continue;
+        }
+        const std::size_t end = frame.find("\x1b\\", at);
+        images.push_back({column - 1, row - 1, decodeInkSixel(frame.substr(at + 1, end + 2 - at - 1))});
+    }
+    return images;
+}
+
+// A scene whose picture fills the window below a text row and right of the
+// labels, with something different in every cell, so that a missing or
+// misplaced image shows.
+void paintFullScene(const WideGrid& grid, WideScene& scene, int cursorColumn) {
+    scene.reset(grid.columns, grid.rows, grid.cellWidth, grid.cellHeight, 6, 1, grid.columns - 6, grid.rows - 3);
+    scene.write(0, 2, "0 SCK", Ink::Channel0);
+    InkPicture& picture = scene.picture;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((x / 3 + y / 5) % 4 == 0) picture.set(x, y, channelInk((x / 7 + y / 11) % 5));
+    const int x = cursorColumn * grid.cellWidth;
+    picture.fillRect(x, 0, x + 1, picture.height() - 1, Ink::Cursor);
+}
+
+// The images laid over what the terminal showed, each checked against the limit.
+void layImages(const std::string& frame, const WideScene& scene, const SixelLimit& limit, InkPicture& shown,
+               std::size_t& count) {
+    for (const PlacedImage& image : placedImages(frame)) {
+        ++count;
+        EXPECT_LE(image.picture.width(), limit.width);
+        EXPECT_LE(image.picture.height(), limit.height);
+        const int left = (image.column - scene.areaColumn) * scene.cellWidth;
+        const int top = (image.row - scene.areaRow) * scene.cellHeight;
+        for (int y = 0; y < image.picture.height(); ++y)
+            for (int x = 0; x < image.picture.width(); ++x) shown.set(left + x, top + y, image.picture.at(x, y));
+    }
+}
+
+TEST(WideSixelLimitTest, APictureLargerThanTheTerminalsLargestImageGoesOutInImagesThatFit) {
+    struct Case {
+        const char* what;
+        int limitWidth, limitHeight;  // 0: not told
+        std::size_t images;           // in the first frame
+    };
+    const Case cases[] = {
+        {"not told: xterm's 1000x1000", 0, 0, 6},
+        {"told 1000x1000", 1000, 1000, 6},
+        {"told 640x480", 640, 480, 12},
+        {"told 4096x4096", 4096, 4096, 1},
+    };
+    for (const Case& c : cases) {
+        // 250x60 cells of 10x20 pixels: a picture of 2440x1140.
+        PictureCaps caps{250, 60, true};
+        caps.cellWidth = 10;
+        caps.cellHeight = 20;
+        if (c.limitWidth > 0) {
+            caps.sixelLimitWidth = c.limitWidth;
+            caps.sixelLimitHeight = c.limitHeight;
+        }
+        const SixelLimit limit = sixelLimitOf(caps);
+        ASSERT_TRUE(wideGridFor(caps).sixel) << c.what;
+        WidePresenter presenter;
+        int cursorColumn = 120;
+        presenter.setPainter([&](const WideGrid& grid, WideScene& scene) { paintFullScene(grid, scene, cursorColumn); });
+        const std::string frame = presenter.terminalFrame(caps, true);
+        const WideScene& scene = presenter.scene();
+        InkPicture shown;
+        shown.reset(scene.picture.width(), scene.picture.height());
+        std::size_t count = 0;
+        layImages(frame, scene, limit, shown, count);
+        EXPECT_EQ(count, c.images) << c.what;
+        EXPECT_TRUE(shown == scene.picture) << c.what << ": part of the picture was not sent";
+
+        // A cursor step across an image's edge sends the changed columns, as images that fit.
+        cursorColumn = 100 - 1;
+        presenter.markStale();
+        const std::string step = presenter.terminalFrame(caps, false);
+        EXPECT_EQ(step.find("\x1b[2J"), std::string::npos) << c.what;
+        count = 0;
+        layImages(step, presenter.scene(), limit, shown, count);
+        EXPECT_TRUE(shown == presenter.scene().picture) << c.what << ": the step left the old cursor or missed the new";
+    }
+}
+
+TEST(WideSixelLimitTest, SixelOnlyWhereACellFitsAndTheWindowIsOneAScreenHas) {
+    auto caps = [](int columns, int rows, int cellWidth, int cellHeight, int limit) {
+        PictureCaps c{columns, rows, true};
+        c.cellWidth = cellWidth;
+        c.cellHeight = cellHeight;
+        c.sixelLimitWidth = limit;
+        c.sixelLimitHeight = limit;
+        return c;
+    };
+    EXPECT_EQ(wideGridFor(caps(250, 60, 10, 20, 1000)), (WideGrid{250, 60, 10, 20, true}));
+    EXPECT_EQ(wideGridFor(caps(250, 60, 64, 128, 1000)), (WideGrid{250, 60, 64, 128, true})) << "16000x7680";
+    EXPECT_EQ(wideGridFor(caps(300, 60, 64, 128, 1000)), (WideGrid{300, 60, 2, 4, false})) << "19200 across is no window";
+    EXPECT_EQ(wideGridFor(caps(250, 60, 10, 20, 16)), (WideGrid{250, 60, 2, 4, false})) << "a cell larger than an image";
+    EXPECT_EQ(wideGridFor(caps(80, 25, 500, 300, 1000)), (WideGrid{80, 25, 2, 4, false}));
+    EXPECT_EQ(wideGridFor(caps(80, 25, 2147483647, 2147483647, 2147483647)), (WideGrid{80, 25, 2, 4, false}));
+    EXPECT_EQ(wideGridFor(caps(65535, 65535, 10, 20, 1000)), (WideGrid{8192, 4096, 2, 4, false}));
 }
 
 }  // namespace
