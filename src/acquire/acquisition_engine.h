@@ -14,6 +14,8 @@ struct AcquisitionProgress {
     std::int64_t samplesAfterTrigger = 0;  // 0..samplesAfterTriggerWanted
     std::int64_t waitedNanoseconds = 0;
     std::int64_t samplesAfterTriggerWanted = POST_TRIGGER_SAMPLES;
+    // The samples a stream has delivered so far (the timer path leaves it 0).
+    std::int64_t samplesSeen = 0;
 };
 
 enum class AcquisitionEnd { Complete, StoppedBeforeTrigger, StoppedAfterTrigger };

@@ -16,6 +16,7 @@ AcquisitionProgress progressOf(const StreamCaptureProgress& stream, std::int64_t
     progress.samplesAfterTrigger = stream.samplesAfterTrigger;
     progress.samplesAfterTriggerWanted = stream.samplesAfterTriggerWanted;
     progress.waitedNanoseconds = waited;
+    progress.samplesSeen = stream.samplesSeen;
     return progress;
 }
 

@@ -66,11 +66,11 @@ const TriggerConditions NEVER = triggerConditionsFor(0xFF, 0xFC, 0x03, 0);
 
 TEST(SigrokDemoAcquisition, StoppedBeforeTheTriggerKeepsTheNewestSamplesWithoutATrigger) {
     ZAP_REQUIRE_SIGROK();
-    int polls = 0;
+    // Stopped once the ring must be full, however slowly the machine runs.
     const StreamOutcome outcome = capture("sigrok:demo:pattern=graycode", 1'000'000, 100'000, 20, NEVER,
                                           [&](const AcquisitionProgress& progress) {
                                               EXPECT_FALSE(progress.triggered);
-                                              return ++polls < 30;
+                                              return progress.samplesSeen < 50'000;
                                           });
     ASSERT_EQ(outcome.end, StreamEnd::StoppedBeforeTrigger) << outcome.problem;
     const Capture& c = *outcome.capture;

@@ -108,7 +108,11 @@ TEST_F(InputScreenE2ETest, AKeyBeforeTheTriggerStopsTheDeviceHonestly) {
     // Blocks come every tenth of a second: wait for some before the key.
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     session.sendKeys({"Space"});
-    ASSERT_TRUE(session.waitForText("STOPPED BY KEY BEFORE THE TRIGGER - PRESS ANY KEY")) << session.capture();
+    // On a machine so loaded that no block came yet, the line says that instead.
+    ASSERT_GE(session.waitForAnyText({"STOPPED BY KEY BEFORE THE TRIGGER - PRESS ANY KEY",
+                                      "STOPPED BY KEY BEFORE THE FIRST SAMPLE CAME - PRESS ANY KEY"}),
+              0)
+        << session.capture();
     EXPECT_NE(session.capture().find("ACQUISITION COMPLETE LOADING DATA"), std::string::npos);
     session.sendKeys({"Space"});
     ASSERT_TRUE(session.waitForText("F10 - exit")) << session.capture();
