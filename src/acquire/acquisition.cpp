@@ -1,10 +1,17 @@
 #include "acquire/acquisition.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "acquire/acquisition_engine.h"
+#include "acquire/input_kinds.h"
+#include "acquire/stream_acquisition.h"
 #include "acquire/trigger.h"
 #include "model/analyzer_state.h"
+#include "model/input_state_file.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
+#include "platform/printable_ascii.h"
 #include "model/setting_texts.h"
 
 namespace zap {
@@ -27,14 +34,117 @@ void clearStatus() {
     moveCursor(1, STATUS_ROW);
 }
 
+// A text from outside on the screen: escaped, and cut to what one line holds.
+std::string screenLine(const std::string& text, std::size_t room) {
+    std::string line = printableAscii(text);
+    if (line.size() > room) line = line.substr(0, room - 3) + "...";
+    return line;
+}
+
+void waitForKeyAfter(int stoppingKey) {
+    // The rest of a function key that stopped the run is no answer.
+    if (stoppingKey == 0) getChar();
+    getChar();
+}
+
 }  // namespace
 
 char* acquisitionStatusText(const AcquisitionProgress& progress, std::span<char, ACQUISITION_STATUS_SIZE> buffer) {
     if (progress.triggered)
-        return formatText(buffer, "TRIGGERED - %4u OF %u SAMPLES", static_cast<unsigned>(progress.samplesAfterTrigger),
-                          static_cast<unsigned>(POST_TRIGGER_SAMPLES));
+        return formatText(buffer, "TRIGGERED - %4lld OF %lld SAMPLES", static_cast<long long>(progress.samplesAfterTrigger),
+                          static_cast<long long>(progress.samplesAfterTriggerWanted));
     return formatText(buffer, "WAITING FOR TRIGGER %6.1f s - ANY KEY STOPS",
                       static_cast<double>(progress.waitedNanoseconds) / 1e9);
+}
+
+std::string streamClockText(const InputChoice& input) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%s  depth %s  pretrigger %d%%",
+                  input.rateHz != 0 ? rateText(input.rateHz).c_str() : "device's rate",
+                  depthText(input.depthSamples, input.depthMicroseconds).c_str(), input.pretriggerPercent);
+    return text;
+}
+
+void runStreamAcquisition(const InputChoice& input) {
+    AnalyzerState& state = analyzerState();
+    const CaptureSettings& settings = state.settings;
+    const int channels = std::clamp(static_cast<int>(input.offer.channelNames.size()), 1, MAX_CHANNELS);
+    const TriggerSetting trigger{settings.triggerPattern, settings.triggerDontCare, settings.triggerRising,
+                                 settings.triggerFalling};
+    clearScreen();
+    printFormatted("\nACQUIRING DATA with TRIGGER - %s  and CLOCK - %s\n", channelTriggerText(trigger, channels).c_str(),
+                   input.rateHz != 0 ? rateText(input.rateHz).c_str() : "the device's rate");
+    std::string problem;
+    const InputKind* kind = inputKindFor(input.name);
+    std::unique_ptr<StreamSource> source = kind != nullptr && kind->open != nullptr ? kind->open(input.name, problem) : nullptr;
+    StreamOutcome outcome;
+    int stoppingKey = -1;
+    if (source != nullptr) {
+        moveCursor(1, STATUS_ROW);
+        printFormatted("OPENING %s", screenLine(input.description, 60).c_str());
+        StreamCaptureRequest request;
+        request.depth = input.depthAtRate();
+        request.pretriggerPercent = input.pretriggerPercent;
+        request.trigger = triggerConditionsOf(settings);
+        std::int64_t nextStatus = 0;
+        outcome = acquireStream(*source, input.rateHz, request, [&](const AcquisitionProgress& progress) {
+            if (progress.waitedNanoseconds >= nextStatus) {
+                showStatus(progress);
+                nextStatus = progress.waitedNanoseconds + STATUS_INTERVAL_NS;
+            }
+            if (!keyReady()) return true;
+            stoppingKey = getChar();
+            return false;
+        });
+        source.reset();
+    } else {
+        outcome.problem = problem;
+    }
+    clearStatus();
+    if (outcome.end == StreamEnd::Failed) {
+        printFormatted("CAN NOT CAPTURE FROM %s:\n%s\nPRESS ANY KEY\n", screenLine(input.name, 55).c_str(),
+                       screenLine(outcome.problem, 79).c_str());
+        waitForKeyAfter(stoppingKey);
+        return;
+    }
+    if (!outcome.capture) {
+        printFormatted("STOPPED BY KEY BEFORE THE FIRST SAMPLE CAME - PRESS ANY KEY\n");
+        waitForKeyAfter(stoppingKey);
+        return;
+    }
+    state.capture = std::move(*outcome.capture);
+    if (!input.channelNames.empty()) {
+        for (std::size_t k = 0; k < state.capture.channelNames.size() && k < input.channelNames.size(); ++k)
+            if (!input.channelNames[k].empty()) state.capture.channelNames[k] = input.channelNames[k];
+    }
+    const Capture& capture = state.capture;
+    const auto kept = static_cast<long long>(capture.sampleCount());
+    const auto depth = static_cast<long long>(outcome.depth);
+    const char* what = outcome.inputGone ? "DEVICE GONE" : "INPUT ENDED";
+    printFormatted("ACQUISITION COMPLETE LOADING DATA\n");
+    switch (outcome.end) {
+        case StreamEnd::Complete: break;
+        case StreamEnd::StoppedBeforeTrigger:
+            printFormatted("STOPPED BY KEY BEFORE THE TRIGGER - PRESS ANY KEY\n");
+            waitForKeyAfter(stoppingKey);
+            break;
+        case StreamEnd::StoppedAfterTrigger:
+            printFormatted("STOPPED BY KEY AFTER %lld OF %lld SAMPLES - PRESS ANY KEY\n", kept, depth);
+            waitForKeyAfter(stoppingKey);
+            break;
+        case StreamEnd::InputEndedBeforeTrigger:
+            printFormatted("%s BEFORE THE TRIGGER - %lld SAMPLES KEPT - PRESS ANY KEY\n", what, kept);
+            if (!outcome.problem.empty()) printFormatted("%s\n", screenLine(outcome.problem, 79).c_str());
+            getChar();
+            break;
+        case StreamEnd::InputEndedAfterTrigger:
+            printFormatted("%s AFTER %lld OF %lld SAMPLES - %lld MISSING - PRESS ANY KEY\n", what, kept, depth,
+                           static_cast<long long>(outcome.samplesMissing));
+            if (!outcome.problem.empty()) printFormatted("%s\n", screenLine(outcome.problem, 79).c_str());
+            getChar();
+            break;
+        case StreamEnd::Failed: break;
+    }
 }
 
 void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t clockCode) {

@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "acquire/acquisition_engine.h"
 #include "acquire/ring_unrolling.h"
 #include "acquire/status_lines.h"
 #include "acquire/trigger.h"
 #include "model/capture.h"
+#include "model/input_choice.h"
 
 namespace zap {
 
@@ -37,5 +39,14 @@ char* acquisitionStatusText(const AcquisitionProgress& progress, std::span<char,
 // state's settings) at this clock code, at the state's timer count, into
 // the state's capture.
 void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t clockCode);
+
+// F4 on an input that streams (a libsigrok device): the state's trigger
+// over the stream at the choice's rate, depth and pre-trigger share, into
+// the state's capture. A run that captured nothing keeps the capture there
+// was and says why.
+void runStreamAcquisition(const InputChoice& input);
+
+// The menu's F3 line for an input that streams: "1 MHz  depth 1000000  pretrigger 50%".
+std::string streamClockText(const InputChoice& input);
 
 }  // namespace zap

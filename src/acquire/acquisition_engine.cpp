@@ -33,8 +33,7 @@ AcquisitionProgress progressOf(const SamplerState& s, std::int64_t start) {
     AcquisitionProgress progress;
     progress.triggered = s.triggered.load(std::memory_order_relaxed) != 0;
     if (progress.triggered)
-        progress.samplesAfterTrigger = static_cast<std::uint16_t>(
-            POST_TRIGGER_SAMPLES - s.postTriggerCount.load(std::memory_order_relaxed));
+        progress.samplesAfterTrigger = POST_TRIGGER_SAMPLES - s.postTriggerCount.load(std::memory_order_relaxed);
     progress.waitedNanoseconds = monotonicNanoseconds() - start;
     return progress;
 }

@@ -11,8 +11,11 @@ namespace zap {
 // Where a run stands while the foreground waits on it.
 struct AcquisitionProgress {
     bool triggered = false;
-    std::uint16_t samplesAfterTrigger = 0;  // 0..POST_TRIGGER_SAMPLES
+    std::int64_t samplesAfterTrigger = 0;  // 0..samplesAfterTriggerWanted
     std::int64_t waitedNanoseconds = 0;
+    std::int64_t samplesAfterTriggerWanted = POST_TRIGGER_SAMPLES;
+    // The samples a stream has delivered so far (the timer path leaves it 0).
+    std::int64_t samplesSeen = 0;
 };
 
 enum class AcquisitionEnd { Complete, StoppedBeforeTrigger, StoppedAfterTrigger };

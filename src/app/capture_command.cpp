@@ -18,17 +18,22 @@
 
 #include "acquire/acquisition.h"
 #include "acquire/acquisition_engine.h"
+#include "acquire/input_kinds.h"
+#include "acquire/stream_acquisition.h"
 #include "app/start_up.h"
 #include "export/writer_registry.h"
+#include "files/capture_formats.h"
 #include "files/data_file_storage.h"
 #include "model/analyzer_state.h"
 #include "model/configuration_file.h"
+#include "model/input_state_file.h"
 #include "model/setting_texts.h"
 #include "platform/fs/file_kind.h"
 #include "platform/fs/same_file.h"
 #include "platform/fs/stream_write.h"
 #include "platform/console/terminal_safe_text.h"
 #include "platform/pc/pc.h"
+#include "platform/console/terminal_safe_text.h"
 
 namespace zap {
 
@@ -69,8 +74,17 @@ struct Output {
 
 struct Arguments {
     std::optional<TriggerSetting> trigger;
+    // As given, read once the input's channels are known.
+    std::optional<std::string> triggerText;
     std::optional<int> clockChoice;
     std::optional<std::string> input;
+    const InputKind* inputKind = nullptr;
+    // A stream input's settings.
+    std::optional<std::uint64_t> rate;
+    std::optional<std::int64_t> depthSamples;
+    std::optional<std::int64_t> depthMicroseconds;
+    std::optional<int> pretrigger;
+    bool listInputs = false;
     std::optional<double> timeoutSeconds;
     std::vector<Output> outputs;
     WriterOptions writerOptions;
@@ -87,6 +101,11 @@ std::string optionOf(const Output& output) { return output.entry != nullptr ? ou
 int failure(const std::string& text) {
     std::fprintf(stderr, "zapla: %s\n", text.c_str());
     return CAPTURE_EXIT_ERROR;
+}
+
+// A word of a trigger pattern given without quotes: up to four places.
+bool isTriggerGroup(std::string_view word) {
+    return !word.empty() && word.size() <= 4 && word.find_first_not_of("01XxRrFf") == std::string_view::npos;
 }
 
 std::optional<int> parseClockChoice(std::string_view text) {
@@ -107,12 +126,21 @@ void printHelp() {
     std::printf("%s\n"
                 "One acquisition as F4 runs it, without the screens. Progress goes to stderr.\n"
                 "  --trigger PATTERN  the trigger as the menu shows it, e.g. \"XXXX X0XX\": 0, 1, X, and R or F\n"
-                "                     (rising, falling) for channels 0..4\n"
-                "  --clock 1..5       the clock as F3 offers it, 1 the fastest\n"
-                "  --input SOURCE     simulator, lpt1, lpt2 or a parport device such as /dev/parport0\n"
+                "                     (rising, falling) for channels 0..4; for a device one place a channel,\n"
+                "                     the rightmost channel 0, R and F on any, places not given X\n"
+                "  --clock 1..5       the clock as F3 offers it, 1 the fastest (the port and simulator)\n"
+                "  --input SOURCE     simulator, lpt1, lpt2, a parport device such as /dev/parport0, or\n"
+                "                     sigrok:DRIVER[:KEY=VALUE...], a device libsigrok drives with its scan\n"
+                "                     options and settings, e.g. sigrok:demo:pattern=graycode\n"
                 "                     (default: the port of ZOZUZADA.CFG, as the menu opens it)\n"
+                "  --rate RATE        a device's sample rate, e.g. 1m, 24MHz, 500k (default: the device's)\n"
+                "  --samples COUNT    a device's capture depth, e.g. 200000 or 1M (default 1M)\n"
+                "  --time TIME        the depth as a time at the rate instead, e.g. 100ms, 2s, 500us\n"
+                "  --pretrigger PCT   the share of the depth before the trigger, 0..100 (default 50)\n"
+                "  --list-inputs      print every input found, one a line: NAME, channels, description,\n"
+                "                     state; NAME is what --input takes\n"
                 "  --timeout SECONDS  give up when no trigger came by then\n"
-                "  -o FILE            the capture as a data file\n",
+                "  -o FILE            the capture as a data file, or a sigrok session for a name in .sr\n",
                 captureCommandUsage());
     const auto line = [](const char* option, const char* kind, const char* help) {
         const std::string name = kind != nullptr ? std::string(option) + " " + kind : option;
@@ -124,7 +152,9 @@ void printHelp() {
         for (const WriterOption& own : writer.options)
             if (std::find(distinct.begin(), distinct.end(), &own) != distinct.end()) line(own.option, own.valueKind, own.help);
     }
-    std::printf("Exit status: 0 captured, 1 error, 2 usage error, 3 no trigger (timeout or SIGINT), nothing written.\n");
+    std::printf("Exit status: 0 captured, 1 error (a device that ended short of the depth too: what came is\n"
+                "written, marked where it broke off), 2 usage error, 3 no trigger (timeout or SIGINT), nothing\n"
+                "written.\n");
 }
 
 // Returns the exit code of a usage error, or nothing when args is complete.
@@ -139,11 +169,16 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
         const WriterEntry* writer = findExportWriter(arg);
         const WriterOptionMatch own = findWriterOption(arg);
         const bool known = writer != nullptr || own.option != nullptr || arg == "--trigger" || arg == "--clock" ||
-                           arg == "--input" || arg == "--timeout" || arg == "-o";
+                           arg == "--input" || arg == "--timeout" || arg == "-o" || arg == "--rate" ||
+                           arg == "--samples" || arg == "--time" || arg == "--pretrigger" || arg == "--list-inputs";
         if (!known) return usageError("capture: unknown argument '" + std::string(arg) + "'");
         for (const std::string& s : seen)
             if (s == arg) return usageError("capture: " + std::string(arg) + " given twice");
         seen.emplace_back(arg);
+        if (arg == "--list-inputs") {
+            args.listInputs = true;
+            continue;
+        }
         const bool takesValue = own.option == nullptr || own.option->valueKind != nullptr;
         if (takesValue && i + 1 >= argc) return usageError("capture: " + std::string(arg) + " needs a value");
         const char* value = takesValue ? argv[++i] : nullptr;
@@ -158,18 +193,38 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
             }
             args.ownOptions.push_back(own);
         } else if (arg == "--trigger") {
-            args.trigger = parseTriggerText(value);
-            if (!args.trigger)
-                return usageError(std::string("capture: --trigger takes eight places of 0, 1 and X as \"XXXX X0XX\""
-                                              " (R or F in channels 0..4), not '") + value + "'");
+            // A pattern typed without quotes comes as its groups: "XXXX" "XXXR".
+            std::string text = value;
+            while (i + 1 < argc && isTriggerGroup(argv[i + 1])) text += std::string(" ") + argv[++i];
+            args.triggerText = text;
+        } else if (arg == "--rate") {
+            args.rate = parseRateText(value);
+            if (*args.rate == 0) return usageError(std::string("capture: --rate takes a rate such as 1m, 24MHz or 500k, not '") + value + "'");
+        } else if (arg == "--samples" || arg == "--time") {
+            std::int64_t samples = 0, microseconds = 0;
+            const bool parsed = parseDepthText(value, samples, microseconds);
+            if (!parsed || (arg == "--samples") != (microseconds == 0))
+                return usageError("capture: " + std::string(arg) +
+                                  (arg == "--samples" ? " takes a count such as 200000 or 1M, not '"
+                                                      : " takes a time such as 100ms, 2s or 500us, not '") +
+                                  value + "'");
+            if (arg == "--samples") args.depthSamples = samples;
+            else args.depthMicroseconds = microseconds;
+        } else if (arg == "--pretrigger") {
+            char* end = nullptr;
+            errno = 0;
+            const long percent = std::strtol(value, &end, 10);
+            if (end == value || *end != '\0' || errno != 0 || percent < 0 || percent > 100)
+                return usageError(std::string("capture: --pretrigger takes a percentage 0..100, not '") + value + "'");
+            args.pretrigger = static_cast<int>(percent);
         } else if (arg == "--clock") {
             args.clockChoice = parseClockChoice(value);
             if (!args.clockChoice) return usageError(std::string("capture: --clock takes 1..5, not '") + value + "'");
         } else if (arg == "--input") {
-            const std::string_view v = value;
-            if (v != "simulator" && v != "lpt1" && v != "lpt2" && !v.starts_with("/"))
-                return usageError(std::string("capture: --input takes simulator, lpt1, lpt2 or a device path, not '") +
-                                  value + "'");
+            args.inputKind = inputKindFor(value);
+            if (args.inputKind == nullptr)
+                return usageError(std::string("capture: --input takes simulator, lpt1, lpt2, a device path or "
+                                              "sigrok:DRIVER[:KEY=VALUE...], not '") + value + "'");
             args.input = value;
         } else if (arg == "--timeout") {
             args.timeoutSeconds = parseSeconds(value);
@@ -177,6 +232,21 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
                 return usageError(std::string("capture: --timeout takes seconds above 0, not '") + value + "'");
         } else {
             args.outputs.push_back({nullptr, value});
+        }
+    }
+    if (args.depthSamples && args.depthMicroseconds) return usageError("capture: --samples and --time are one depth: give one");
+    const bool streams = args.inputKind != nullptr && args.inputKind->streams;
+    if (streams && args.clockChoice) return usageError("capture: --clock is the timer's; a device takes --rate");
+    if (!streams) {
+        for (const auto& [given, option] : {std::pair{args.rate.has_value(), "--rate"}, std::pair{args.depthSamples.has_value(), "--samples"},
+                                            std::pair{args.depthMicroseconds.has_value(), "--time"},
+                                            std::pair{args.pretrigger.has_value(), "--pretrigger"}})
+            if (given) return usageError(std::string("capture: ") + option + " goes with a device (--input sigrok:DRIVER)");
+        if (args.triggerText) {
+            args.trigger = parseTriggerText(*args.triggerText);
+            if (!args.trigger)
+                return usageError("capture: --trigger takes eight places of 0, 1 and X as \"XXXX X0XX\""
+                                  " (R or F in channels 0..4), not '" + *args.triggerText + "'");
         }
     }
     std::vector<const WriterEntry*> asked;
@@ -234,23 +304,179 @@ private:
 
 const char* captureCommandUsage() {
     return "usage: zapla capture [--trigger PATTERN] [--clock 1..5] [--input SOURCE] [--timeout SECONDS]\n"
-           "                     [-o FILE] [--vcd FILE] [--csv FILE] [--png FILE [--at INDEX] [--invert]]\n";
+           "                     [--rate RATE] [--samples COUNT | --time TIME] [--pretrigger PERCENT]\n"
+           "                     [-o FILE] [--vcd FILE] [--csv FILE] [--sr FILE] [--png FILE [--at INDEX] [--invert]]\n"
+           "       zapla capture --list-inputs\n";
 }
+
+namespace {
+
+// Every output the command line asks for, rendered before the first file
+// is touched; exitCode when all are written.
+int writeCaptureOutputs(const Arguments& args, const std::vector<std::unique_ptr<ExportWriter>>& writers,
+                        const CaptureSettings& settings, const Capture& capture, int exitCode) {
+    // Everything is rendered before the first file is touched.
+    std::vector<std::string> rendered(args.outputs.size());
+    for (std::size_t k = 0; k < args.outputs.size(); ++k) {
+        if (writers[k] == nullptr) continue;
+        std::string error;
+        if (!writers[k]->write(capture, rendered[k], error))
+            return failure(args.outputs[k].path + ": cannot make " + writers[k]->name() + ": " + error);
+    }
+    for (std::size_t k = 0; k < args.outputs.size(); ++k) {
+        const std::string& path = args.outputs[k].path;
+        // -o takes the format its name asks for, and a capture the data
+        // file cannot hold is refused with the reason.
+        if (writers[k] == nullptr && (path.ends_with(".sr") || !fitsDataFile(capture))) {
+            const SaveOutcome saved = saveCapture(path, settings, capture);
+            if (saved.status == SaveStatus::Saved) continue;
+            return failure(path + ": " + (saved.problem.empty() ? fileErrorText(errno) : saved.problem.c_str()));
+        }
+        const ReplaceResult result = writeOutput(path, writers[k] == nullptr ? dataFileBytes(settings, capture) : rendered[k]);
+        if (result != ReplaceResult::Replaced)
+            return failure(path + ": cannot " + (result == ReplaceResult::CannotCreate ? "create" : "write") + ": " +
+                           fileErrorText(errno));
+    }
+    return exitCode;
+}
+
+// Outputs that are one file, refused before the capture rather than after it.
+std::optional<std::string> sameOutputsProblem(const Arguments& args) {
+    for (std::size_t k = 0; k < args.outputs.size(); ++k) {
+        for (std::size_t j = 0; j < k; ++j) {
+            if (sameOutput(args.outputs[k].path, args.outputs[j].path))
+                return optionOf(args.outputs[k]) + " " + args.outputs[k].path + " is the same file as " +
+                       optionOf(args.outputs[j]) + " " + args.outputs[j].path + ": nothing written";
+        }
+    }
+    return std::nullopt;
+}
+
+// What the input screen lists, one input a line: NAME, channels,
+// description and state, tab-separated, the texts escaped.
+int listInputs() {
+    std::vector<std::string> problems;
+    const std::vector<FoundInput> found = findInputs({}, problems);
+    for (const FoundInput& input : found)
+        std::printf("%s\t%zu\t%s\t%s\n", terminalSafeText(input.choice.name).c_str(), input.choice.offer.channelNames.size(),
+                    terminalSafeText(input.choice.description).c_str(),
+                    input.state.empty() ? "-" : terminalSafeText(input.state).c_str());
+    for (const std::string& problem : problems) std::fprintf(stderr, "zapla: %s\n", terminalSafeText(problem).c_str());
+    return finishStandardOutput("zapla") == 0 ? CAPTURE_EXIT_OK : CAPTURE_EXIT_ERROR;
+}
+
+// A capture from a device that streams: its offer looked up first, so the
+// rate and trigger are checked against it before the run.
+int runStreamCapture(Arguments& args) {
+    const std::string& name = *args.input;
+    std::string problem;
+    FoundInput device;
+    if (!args.inputKind->look(name, device, problem)) return failure(terminalSafeText(name + ": " + problem));
+    const InputOffer& offer = device.choice.offer;
+    const int channels = std::clamp(static_cast<int>(offer.channelNames.size()), 1, MAX_CHANNELS);
+    TriggerSetting trigger{0xFFFF, 0xFFFF, 0, 0};
+    if (args.triggerText) {
+        const std::optional<TriggerSetting> parsed = parseChannelTriggerText(*args.triggerText, channels);
+        if (!parsed)
+            return usageError("capture: --trigger takes up to " + std::to_string(channels) +
+                              " places of 0, 1, X, R and F for this device, the rightmost channel 0, not '" +
+                              *args.triggerText + "'");
+        trigger = *parsed;
+    }
+    const std::uint64_t rate = args.rate.value_or(offer.rate);
+    if (args.rate && !offer.rates.empty() && offer.rates.size() < 64 &&
+        std::find(offer.rates.begin(), offer.rates.end(), *args.rate) == offer.rates.end() &&
+        !(offer.rates.front() < *args.rate && *args.rate < offer.rates.back() && offer.rates.size() > 2 &&
+          device.demo)) {
+        std::string rates;
+        for (const std::uint64_t r : offer.rates) rates += (rates.empty() ? "" : ", ") + rateText(r);
+        return usageError("capture: --rate " + rateText(*args.rate) + " is not one this device takes (" + rates + ")");
+    }
+    InputChoice choice = device.choice;
+    choice.rateHz = rate;
+    if (args.depthSamples) choice.depthSamples = *args.depthSamples;
+    if (args.depthMicroseconds) choice.depthMicroseconds = *args.depthMicroseconds;
+    choice.pretriggerPercent = args.pretrigger.value_or(DEFAULT_PRETRIGGER_PERCENT);
+    if (choice.depthMicroseconds != 0 && rate == 0) return usageError("capture: --time needs the rate: give --rate");
+    const std::int64_t depth = choice.depthAtRate();
+    if (offer.maxSamples != 0 && static_cast<std::uint64_t>(depth) > offer.maxSamples)
+        return usageError("capture: this device holds at most " + std::to_string(offer.maxSamples) + " samples");
+    if (const std::string indexProblem = writerIndexProblem(args.writerOptions, depth); !indexProblem.empty())
+        return usageError("capture: " + indexProblem);
+
+    std::vector<std::unique_ptr<ExportWriter>> writers;
+    for (const Output& output : args.outputs)
+        writers.push_back(output.entry != nullptr ? output.entry->make(args.writerOptions) : nullptr);
+    CaptureSettings settings;
+    settings.triggerPattern = trigger.pattern;
+    settings.triggerDontCare = trigger.dontCare;
+    settings.triggerRising = trigger.rising;
+    settings.triggerFalling = trigger.falling;
+
+    std::fprintf(stderr, "zapla: input: %s (%s), trigger %s, rate %s, %lld samples, %d%% before the trigger\n",
+                 terminalSafeText(name).c_str(), terminalSafeText(device.choice.description).c_str(),
+                 channelTriggerText(trigger, channels).c_str(), rate != 0 ? rateText(rate).c_str() : "the device's",
+                 static_cast<long long>(depth), choice.pretriggerPercent);
+    std::unique_ptr<StreamSource> source = args.inputKind->open(name, problem);
+    if (source == nullptr) return failure(terminalSafeText(problem));
+    StreamCaptureRequest request;
+    request.depth = depth;
+    request.pretriggerPercent = choice.pretriggerPercent;
+    request.trigger = triggerConditionsOf(settings);
+    StatusLine status;
+    bool timedOut = false;
+    StreamOutcome outcome;
+    {
+        const ScopedInterruptCatch interruptCatch;
+        const std::int64_t timeout =
+            args.timeoutSeconds ? static_cast<std::int64_t>(*args.timeoutSeconds * 1e9) : INT64_MAX;
+        outcome = acquireStream(*source, rate, request, [&](const AcquisitionProgress& progress) {
+            status.show(progress);
+            if (interrupted != 0) return false;
+            timedOut = !progress.triggered && progress.waitedNanoseconds >= timeout;
+            return !timedOut;
+        });
+    }
+    status.end();
+    source.reset();
+    const auto count = [&] { return static_cast<long long>(outcome.capture ? outcome.capture->sampleCount() : 0); };
+    switch (outcome.end) {
+        case StreamEnd::Failed: return failure(terminalSafeText(outcome.problem));
+        case StreamEnd::StoppedBeforeTrigger:
+        case StreamEnd::StoppedAfterTrigger:
+            if (timedOut) std::fprintf(stderr, "zapla: no trigger within %g s - nothing written\n", *args.timeoutSeconds);
+            else std::fprintf(stderr, "zapla: stopped %s the trigger - nothing written\n",
+                              outcome.end == StreamEnd::StoppedBeforeTrigger ? "before" : "after");
+            return CAPTURE_EXIT_NO_CAPTURE;
+        case StreamEnd::InputEndedBeforeTrigger:
+            std::fprintf(stderr, "zapla: %s before the trigger%s - nothing written\n",
+                         outcome.inputGone ? "the device went away" : "the device ended its data",
+                         outcome.problem.empty() ? "" : (": " + terminalSafeText(outcome.problem)).c_str());
+            return CAPTURE_EXIT_ERROR;
+        case StreamEnd::InputEndedAfterTrigger:
+            std::fprintf(stderr,
+                         "zapla: incomplete capture: %s after %lld of %lld samples, %lld missing%s; what came is "
+                         "written, its last sample marked\n",
+                         outcome.inputGone ? "the device went away" : "the device ended its data", count(),
+                         static_cast<long long>(outcome.depth), static_cast<long long>(outcome.samplesMissing),
+                         outcome.problem.empty() ? "" : (" (" + terminalSafeText(outcome.problem) + ")").c_str());
+            return writeCaptureOutputs(args, writers, settings, *outcome.capture, CAPTURE_EXIT_ERROR);
+        case StreamEnd::Complete: break;
+    }
+    return writeCaptureOutputs(args, writers, settings, *outcome.capture, CAPTURE_EXIT_OK);
+}
+
+}  // namespace
 
 int runCaptureCommand(int argc, char** argv) {
     Arguments args;
     if (const auto code = parseArguments(argc, argv, args)) return *code;
+    if (args.listInputs) return listInputs();
+    if (const auto problem = sameOutputsProblem(args)) return failure(*problem);
+    if (args.inputKind != nullptr && args.inputKind->streams) return runStreamCapture(args);
     // The timer's captures are 8192 samples long: an index past them is a usage error now.
     if (const std::string problem = writerIndexProblem(args.writerOptions, RING_SIZE); !problem.empty())
         return usageError("capture: " + problem);
-    // Refused before the capture, not after it.
-    for (std::size_t k = 0; k < args.outputs.size(); ++k) {
-        for (std::size_t j = 0; j < k; ++j) {
-            if (sameOutput(args.outputs[k].path, args.outputs[j].path))
-                return failure(optionOf(args.outputs[k]) + " " + args.outputs[k].path + " is the same file as " +
-                               optionOf(args.outputs[j]) + " " + args.outputs[j].path + ": nothing written");
-        }
-    }
 
     const StartUpValues values = startUpValues(readConfigurationFile(CONFIG_FILE_NAME));
     AnalyzerState& state = analyzerState();
@@ -317,22 +543,7 @@ int runCaptureCommand(int argc, char** argv) {
         std::fprintf(stderr, "zapla: %llu samples late - times may be off\n",
                      static_cast<unsigned long long>(capture.late.count));
 
-    // Everything is rendered before the first file is touched.
-    std::vector<std::string> rendered(args.outputs.size());
-    for (std::size_t k = 0; k < args.outputs.size(); ++k) {
-        if (writers[k] == nullptr) continue;
-        std::string error;
-        if (!writers[k]->write(capture, rendered[k], error))
-            return failure(args.outputs[k].path + ": cannot make " + writers[k]->name() + ": " + error);
-    }
-    for (std::size_t k = 0; k < args.outputs.size(); ++k) {
-        const std::string& path = args.outputs[k].path;
-        const ReplaceResult result = writeOutput(path, writers[k] == nullptr ? dataFileBytes(settings, capture) : rendered[k]);
-        if (result != ReplaceResult::Replaced)
-            return failure(path + ": cannot " + (result == ReplaceResult::CannotCreate ? "create" : "write") + ": " +
-                           fileErrorText(errno));
-    }
-    return CAPTURE_EXIT_OK;
+    return writeCaptureOutputs(args, writers, settings, capture, CAPTURE_EXIT_OK);
 }
 
 }  // namespace zap

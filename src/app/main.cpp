@@ -5,11 +5,13 @@
 
 #include "acquire/acquisition.h"
 #include "acquire/calibration.h"
+#include "acquire/input_kinds.h"
 #include "app/analyzer_decoding.h"
 #include "app/capture_command.h"
 #include "app/main_menu.h"
 #include "decode/decoder_library.h"
 #include "model/analyzer_state.h"
+#include "model/input_state_file.h"
 #include "files/capture_formats.h"
 #include "files/file_menu.h"
 #include "platform/console/terminal_console.h"
@@ -18,6 +20,8 @@
 #include "platform/fs/stream_write.h"
 #include "platform/pc/pc.h"
 #include "settings/clock_selection.h"
+#include "settings/input_selection.h"
+#include "settings/rate_selection.h"
 #include "settings/trigger_selection.h"
 #include "views/state_listing.h"
 #include "views/timing_diagram.h"
@@ -28,13 +32,32 @@ namespace {
 // A capture named on the command line, read before the terminal is taken.
 std::optional<zap::LoadedCapture> startingCapture;
 
+// The input chosen in an earlier run, if its kind still takes it; a port
+// or simulator is selected for the timer now, a device is opened at F4.
+void takeRememberedInput() {
+    const std::optional<zap::InputChoice> remembered = zap::readInputState();
+    if (!remembered) return;
+    const zap::InputKind* kind = zap::inputKindFor(remembered->name);
+    if (kind == nullptr) return;
+    std::string problem;
+    if (!kind->streams && !kind->select(remembered->name, problem)) return;
+    zap::AnalyzerState& state = zap::analyzerState();
+    state.input = *remembered;
+    zap::fitTriggerToInput(state.settings, kind->streams, static_cast<int>(remembered->offer.channelNames.size()));
+}
+
+int channelsOf(const zap::InputChoice& input) { return static_cast<int>(input.offer.channelNames.size()); }
+
 void printUsage(std::FILE* out, bool withCommands) {
     std::fprintf(out,
                  "usage: zapla [--help | --version] [FILE[:NAME=VALUE...]]\n"
                  "%s"
                  "\n"
                  "ZAP: a five-channel logic analyzer on the status lines of a PC parallel\n"
-                 "port (Linux ppdev), or on the built-in signal simulator when there is none.\n"
+                 "port (Linux ppdev), or on the built-in signal simulator when there is none,\n"
+                 "and a logic analyzer for every device libsigrok drives (USB boards, its demo):\n"
+                 "I on the main menu lists the inputs and takes one, with its rate, depth and\n"
+                 "pre-trigger share; the choice is kept in $XDG_STATE_HOME/zapla/input.\n"
                  "Run it in a terminal of at least 80x25; keys F1-F10 drive the menus.\n"
                  "The configuration ZOZUZADA.CFG is read from the current directory.\n"
                  "FILE opens with that capture loaded: a ZAP data file, a sigrok session (.sr),\n"
@@ -79,12 +102,30 @@ int main(int argc, char** argv) {
     zap::MenuActions actions;
     // The decoder setting is applied again to every new capture.
     actions.runAcquisition = [](std::uint16_t pattern, std::uint16_t dontCare, std::int16_t clockCode) {
-        zap::runAcquisition(pattern, dontCare, clockCode);
+        zap::AnalyzerState& state = zap::analyzerState();
+        if (zap::streamsInput(state.input)) zap::runStreamAcquisition(state.input);
+        else zap::runAcquisition(pattern, dontCare, clockCode);
         zap::analyzerDecoding().refresh(zap::analyzerState().capture);
     };
     actions.runCalibration = zap::runCalibration;
-    actions.editTrigger = [] { zap::editTrigger(zap::analyzerState().settings); };
-    actions.selectClock = [] { zap::selectClock(zap::analyzerState().settings, zap::analyzerState().capture); };
+    actions.editTrigger = [] {
+        zap::AnalyzerState& state = zap::analyzerState();
+        if (zap::streamsInput(state.input)) zap::editChannelTrigger(state.settings, channelsOf(state.input));
+        else zap::editTrigger(state.settings);
+    };
+    actions.selectClock = [] {
+        zap::AnalyzerState& state = zap::analyzerState();
+        if (!zap::streamsInput(state.input)) {
+            zap::selectClock(state.settings, state.capture);
+            return;
+        }
+        std::string problem;
+        if (zap::selectStreamRate(state.input)) zap::writeInputState(state.input, problem);
+    };
+    actions.selectInput = [] {
+        zap::AnalyzerState& state = zap::analyzerState();
+        zap::selectInput(state.input, state.settings);
+    };
     actions.showStateListing = [] { zap::showStateListing(zap::analyzerState().capture, &zap::analyzerDecoding()); };
     actions.showTimingDiagram = [] {
         const zap::AnalyzerState& state = zap::analyzerState();
@@ -92,6 +133,7 @@ int main(int argc, char** argv) {
                                &zap::analyzerDecoding());
     };
     actions.afterStartUp = [] {
+        takeRememberedInput();
         if (!startingCapture) return;
         zap::AnalyzerState& state = zap::analyzerState();
         if (startingCapture->settings) state.settings = *startingCapture->settings;

@@ -1,11 +1,14 @@
 #include "app/main_menu.h"
 
+#include <algorithm>
 #include <array>
 
+#include "acquire/acquisition.h"
+#include "acquire/input_kinds.h"
 #include "model/analyzer_state.h"
 #include "app/start_up.h"
+#include "platform/printable_ascii.h"
 #include "platform/console/console.h"
-#include "platform/console/terminal_safe_text.h"
 #include "platform/pc/pc.h"
 #include "model/setting_texts.h"
 #include "version.h"
@@ -18,19 +21,38 @@ constexpr const char* MAKER_LINE = "Copyright (c) 2026 the ZAP developers";
 constexpr int INPUT_LINE_LENGTH = 55;
 }
 
+std::string inputLineText() {
+    const AnalyzerState& s = analyzerState();
+    if (!streamsInput(s.input)) return printableAscii(describeInput(s.portAddress));
+    const InputChoice& input = s.input;
+    std::string line = "input: " + printableAscii(input.description.empty() ? input.name : input.description) + ", " +
+                       std::to_string(input.offer.channelNames.size()) + " channels";
+    if (line.size() > INPUT_LINE_LENGTH) line = line.substr(0, INPUT_LINE_LENGTH - 3) + "...";
+    return line;
+}
+
 void drawMainMenu() {
     const AnalyzerState& s = analyzerState();
     clearScreen();
     printFormatted("\n\t\t\tZAP LOGIC ANALYZER Rev 1.0\n\n");
     printFormatted("\t\t\t%s\n", MAKER_LINE);
-    printFormatted("\t\t\t%.*s\n\n", INPUT_LINE_LENGTH, terminalSafeText(describeInput(s.portAddress)).c_str());
+    printFormatted("\t\t\t%.*s\n\n", INPUT_LINE_LENGTH, inputLineText().c_str());
     std::array<char, CLOCK_TEXT_SIZE> text{};
     const CaptureSettings& settings = s.settings;
-    printFormatted("\t\t\tF1  - trigger %s\n",
-                   triggerText(settings.triggerPattern, settings.triggerDontCare, settings.triggerRising,
-                               settings.triggerFalling, std::span<char, TRIGGER_TEXT_SIZE>(text.data(), TRIGGER_TEXT_SIZE)));
-    printFormatted("\t\t\tF2  - trigger valid for %d clock(s)\n", settings.triggerHoldClocks);
-    printFormatted("\t\t\tF3  - clock %s\n", clockText(settings.clockSelect, settings.clockRate, text));
+    if (streamsInput(s.input)) {
+        const TriggerSetting trigger{settings.triggerPattern, settings.triggerDontCare, settings.triggerRising,
+                                     settings.triggerFalling};
+        const int channels = std::clamp(static_cast<int>(s.input.offer.channelNames.size()), 1, MAX_CHANNELS);
+        printFormatted("\t\t\tF1  - trigger %s\n", channelTriggerText(trigger, channels).c_str());
+        printFormatted("\t\t\tF2  - trigger valid for %d clock(s)\n", settings.triggerHoldClocks);
+        printFormatted("\t\t\tF3  - clock %s\n", streamClockText(s.input).c_str());
+    } else {
+        printFormatted("\t\t\tF1  - trigger %s\n",
+                       triggerText(settings.triggerPattern, settings.triggerDontCare, settings.triggerRising,
+                                   settings.triggerFalling, std::span<char, TRIGGER_TEXT_SIZE>(text.data(), TRIGGER_TEXT_SIZE)));
+        printFormatted("\t\t\tF2  - trigger valid for %d clock(s)\n", settings.triggerHoldClocks);
+        printFormatted("\t\t\tF3  - clock %s\n", clockText(settings.clockSelect, settings.clockRate, text));
+    }
     printFormatted("\t\t\tF4  - acquire\n");
     printFormatted("\t\t\tF5  - state\n");
     printFormatted("\t\t\tF6  - timing\n");
@@ -62,7 +84,10 @@ int runMenuLoop(const MenuActions& actions) {
             case KEY_F8: run(actions.runCalibration); break;
             case KEY_F9: showInfoScreen(); break;
             case KEY_F10: return 0;
-            default: break;
+            default:
+                // The one character the menu takes: I, the input screen.
+                if ((characterOf(key) & 0xDF) == 'I' && scanCodeOf(key) == scanCodeOf(keyWordForChar('i'))) run(actions.selectInput);
+                break;
         }
     }
 }

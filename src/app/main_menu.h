@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zap {
 
@@ -14,12 +15,17 @@ struct MenuActions {
     void (*showTimingDiagram)() = nullptr;
     void (*fileMenu)() = nullptr;
     void (*runCalibration)() = nullptr;
+    // I: the input screen.
+    void (*selectInput)() = nullptr;
     // Once start-up has set the state, before the first menu: a capture
     // named on the command line goes in here.
     void (*afterStartUp)() = nullptr;
 };
 
 void drawMainMenu();
+// The menu's input line: the port's as it has always read, or the chosen
+// device's, escaped and cut to the line's length.
+std::string inputLineText();
 // Draws the menu and runs the keys' screens until F10; returns the exit code.
 int runMenuLoop(const MenuActions& actions);
 // startUp, then the menu loop; returns the exit code on F10.

@@ -14,6 +14,7 @@ void resetAnalyzerStateForTests() {
     theState.settings = CaptureSettings{};
     theState.capture = Capture{};
     theState.channelNamesLine.reset();
+    theState.input = InputChoice{};
 }
 
 }  // namespace zap

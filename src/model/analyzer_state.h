@@ -8,6 +8,7 @@
 #include "model/capture.h"
 #include "model/capture_settings.h"
 #include "model/channel_names.h"
+#include "model/input_choice.h"
 
 namespace zap {
 
@@ -22,6 +23,9 @@ struct AnalyzerState {
     Capture capture;
     // The configuration's names line, kept for the calibration's rewrite.
     std::optional<std::string> channelNamesLine;
+    // The input the input screen chose; an empty name is the port of the
+    // configuration, as the program has always had.
+    InputChoice input;
 
     ChannelNames channelNames() const {
         return channelNamesLine ? parseChannelNames(*channelNamesLine) : defaultChannelNames();

@@ -66,6 +66,51 @@ std::optional<TriggerSetting> parseTriggerText(std::string_view text) {
     return setting;
 }
 
+std::string channelTriggerText(const TriggerSetting& setting, int channelCount) {
+    std::string text;
+    for (int channel = channelCount - 1; channel >= 0; --channel) {
+        const auto bit = static_cast<std::uint16_t>(1u << channel);
+        char place = (setting.dontCare & bit) != 0 ? 'X' : (setting.pattern & bit) != 0 ? '1' : '0';
+        if ((setting.rising & bit) != 0) place = 'R';
+        else if ((setting.falling & bit) != 0) place = 'F';
+        text += place;
+        // Groups of four from the left, as the bit editor places them.
+        if ((channelCount - 1 - channel) % 4 == 3 && channel != 0) text += ' ';
+    }
+    return text;
+}
+
+std::optional<TriggerSetting> parseChannelTriggerText(std::string_view text, int channelCount) {
+    std::string places;
+    for (const char c : text)
+        if (c != ' ') places += c;
+    if (places.empty() || static_cast<int>(places.size()) > channelCount || channelCount > MAX_CHANNELS) return std::nullopt;
+    TriggerSetting setting;
+    // Channels without a place are X.
+    setting.pattern = setting.dontCare = static_cast<std::uint16_t>(0xFFFFu << places.size());
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        const auto bit = static_cast<std::uint16_t>(1u << (places.size() - 1 - k));
+        switch (places[k]) {
+            case '0': break;
+            case '1': setting.pattern |= bit; break;
+            case 'X':
+            case 'x':
+                setting.pattern |= bit;
+                setting.dontCare |= bit;
+                break;
+            case 'R':
+            case 'r':
+                setting.pattern |= bit;
+                setting.rising |= bit;
+                break;
+            case 'F':
+            case 'f': setting.falling |= bit; break;
+            default: return std::nullopt;
+        }
+    }
+    return setting;
+}
+
 char* clockText(std::int16_t clockCode, float clockRate, std::span<char, CLOCK_TEXT_SIZE> buffer) {
     const float rate = clockRate;
     const float multiplier = periodMultiplier(clockCode);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace zap {
@@ -27,6 +28,16 @@ struct TriggerSetting {
     bool operator==(const TriggerSetting&) const = default;
 };
 std::optional<TriggerSetting> parseTriggerText(std::string_view text);
+
+// The trigger of an input with channelCount channels (1..16), one place a
+// channel, the rightmost channel 0, in groups of four from the left as the
+// bit editor shows them: "XXXX XXXR" for eight, "XXXX XXXX XXXX XXR1" for
+// sixteen; R and F on any channel.
+std::string channelTriggerText(const TriggerSetting& setting, int channelCount);
+// The same back, spaces anywhere; fewer places than channels leave the
+// channels left of them X. None for a text with more places than
+// channels, or a place that is not 0, 1, X, R or F.
+std::optional<TriggerSetting> parseChannelTriggerText(std::string_view text, int channelCount);
 
 // " %5.2f Khz  %5.1f uSec" for a clock code at this clockRate.
 char* clockText(std::int16_t clockCode, float clockRate, std::span<char, CLOCK_TEXT_SIZE> buffer);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sigrok/sigrok_library.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
@@ -148,6 +149,7 @@ TEST(DataFileE2ETest, OtherKeysLeaveTheFileMenuAtOnce) {
 
 TEST(DataFileE2ETest, ZaplaWithAFileStartsWithItLoadedOrSaysWhyItCannot) {
     ZAP_REQUIRE_TMUX();
+    if (!sigrokBuiltIn()) GTEST_SKIP() << "built without libsigrok: zapla reads no VCD or session file";
     const std::string vcd =
         "$timescale 1 us $end\n$scope module top $end\n$var wire 1 ! clk $end\n$upscope $end\n$enddefinitions $end\n"
         "#0\n0!\n#3\n1!\n#5\n0!\n#40\n1!\n";
@@ -156,10 +158,9 @@ TEST(DataFileE2ETest, ZaplaWithAFileStartsWithItLoadedOrSaysWhyItCannot) {
         ASSERT_TRUE(session.started());
         ASSERT_TRUE(session.openMainMenu()) << session.capture();
         session.sendKeys({"F5"});
-        ASSERT_TRUE(session.waitForText("CLOCK   TIME ms     DATA")) << session.capture();
-        EXPECT_NE(session.capture().find("   +0     +0.000     0   0\n   +1     +0.001     0   0\n   +2     +0.002     0   0\n"
-                                         "   +3     +0.003     1   1\n"),
-                  std::string::npos)
+        // The heading can stand before the rows are drawn: wait for them all.
+        EXPECT_TRUE(session.waitForText("NO TRIGGER\n   +0     +0.000     0   0\n   +1     +0.001     0   0\n"
+                                        "   +2     +0.002     0   0\n   +3     +0.003     1   1\n"))
             << session.capture();
         session.sendKeys({"Escape"});
         ASSERT_TRUE(session.waitForText(MENU_END)) << session.capture();

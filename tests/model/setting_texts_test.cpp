@@ -90,3 +90,42 @@ TEST_F(ClockTextTest, ValuesNoCountGivesShowAFixedText) {
 
 }  // namespace
 }  // namespace zap
+
+namespace zap {
+namespace {
+
+TEST(ChannelTriggerText, APlaceAChannelTheRightmostChannelZero) {
+    struct Case {
+        const char* given;
+        int channels;
+        const char* shown;  // null: refused
+    };
+    const Case cases[] = {
+        {"XXXX XXXR", 8, "XXXX XXXR"},
+        {"XXXXXXXR", 8, "XXXX XXXR"},
+        {"R", 8, "XXXX XXXR"},
+        {"f01x", 16, "XXXX XXXX XXXX F01X"},
+        {"RXXX XXXX XXXX XXXF", 16, "RXXX XXXX XXXX XXXF"},
+        {"10R", 3, "10R"},
+        {"X XXXX XXXX", 9, "XXXX XXXX X"},
+        {"XXXX XXXXX", 8, nullptr},
+        {"XXXX XX2X", 8, nullptr},
+        {"", 8, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TriggerSetting> parsed = parseChannelTriggerText(c.given, c.channels);
+        EXPECT_EQ(parsed.has_value(), c.shown != nullptr) << c.given;
+        if (parsed) {
+            EXPECT_EQ(channelTriggerText(*parsed, c.channels), c.shown) << c.given;
+        }
+    }
+    // The words the port's trigger is made of: R is the level after the edge.
+    const TriggerSetting rising = *parseChannelTriggerText("XXXX XX1R", 8);
+    EXPECT_EQ(rising.pattern & 0x03, 0x03);
+    EXPECT_EQ(rising.dontCare & 0x03, 0x00);
+    EXPECT_EQ(rising.rising, 0x01);
+    EXPECT_EQ(rising.falling, 0x00);
+}
+
+}  // namespace
+}  // namespace zap

@@ -148,6 +148,9 @@ public:
                                                    "set -g history-limit 0\n";
         for (const File& file : files) std::ofstream(directory_ / file.name, std::ios::binary) << file.text;
         if (std::getenv("TERM") == nullptr) ::setenv("TERM", "xterm", 0);
+        // The input screen's remembered choice lives under the session's own
+        // folder, never in the home of whoever runs the tests.
+        ::setenv("XDG_STATE_HOME", (directory_ / "xdg-state").c_str(), 1);
         // The picture is braille only under a UTF-8 locale; a test that wants
         // another says so in its command.
         if (!utf8Locale()) ::setenv("LC_ALL", "C.UTF-8", 1);

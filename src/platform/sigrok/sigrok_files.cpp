@@ -47,32 +47,6 @@ struct FdClose {
     }
 };
 
-// A device's logic channels in the order of their bits.
-std::vector<std::string> logicChannelNames(const sr_dev_inst* sdi) {
-    std::vector<std::pair<int, std::string>> found;
-    for (const GSList* l = sr_dev_inst_channels_get(sdi); l != nullptr; l = l->next) {
-        const auto* channel = static_cast<const sr_channel*>(l->data);
-        if (channel->type == SR_CHANNEL_LOGIC) found.emplace_back(channel->index, channel->name != nullptr ? channel->name : "");
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<std::string> names;
-    for (auto& [index, name] : found) {
-        while (static_cast<int>(names.size()) < index) names.push_back("D" + std::to_string(names.size()));
-        names.push_back(name);
-    }
-    return names;
-}
-
-std::uint64_t configuredRate(const sr_dev_inst* sdi) {
-    GVariant* value = nullptr;
-    if (sdi == nullptr || sr_config_get(sr_dev_inst_driver_get(sdi), sdi, nullptr, SR_CONF_SAMPLERATE, &value) != SR_OK ||
-        value == nullptr)
-        return 0;
-    const std::uint64_t rate = g_variant_get_uint64(value);
-    g_variant_unref(value);
-    return rate;
-}
-
 // What a data feed tells, handed on to a receiver.
 struct Feed {
     explicit Feed(SampleSink& to) : receiver(to) {}
@@ -86,8 +60,8 @@ struct Feed {
     void ensureHeader(const sr_dev_inst* sdi) {
         if (started) return;
         started = true;
-        info.channelNames = logicChannelNames(sdi);
-        if (info.sampleRate == 0) info.sampleRate = configuredRate(sdi);
+        info.channelNames = sigrokLogicChannelNames(sdi);
+        if (info.sampleRate == 0) info.sampleRate = sigrokConfiguredRate(sdi);
         receiver.header(info);
     }
 };

@@ -1,6 +1,7 @@
 // Built without libsigrok: every call says so, and the rest of the
 // program works without devices and without the field's file formats.
 
+#include "platform/sigrok/sigrok_devices.h"
 #include "platform/sigrok/sigrok_files.h"
 #include "platform/sigrok/sigrok_library.h"
 
@@ -20,6 +21,10 @@ sr_context* sigrokContext(std::string& problem) {
 void clearSigrokLog() {}
 
 std::string sigrokMessageOr(const std::string& fallback, int) { return fallback; }
+
+std::string sigrokFirstError() { return {}; }
+
+std::uint64_t sigrokDeviceGoneReports() { return 0; }
 
 std::vector<SigrokInputFormat> sigrokInputFormats() { return {}; }
 
@@ -44,5 +49,29 @@ bool SigrokSessionWriter::open(const std::string&, const SampleStreamInfo&, int,
 bool SigrokSessionWriter::write(const std::uint8_t*, std::size_t, std::string&) { return false; }
 bool SigrokSessionWriter::trigger(std::string&) { return false; }
 bool SigrokSessionWriter::finish(std::string&) { return false; }
+
+std::vector<SigrokDeviceInfo> scanSigrokDevices(const SigrokScanProgress&, std::string& problem) {
+    problem = NOT_BUILT;
+    return {};
+}
+
+std::vector<SigrokDeviceInfo> scanSigrokDriver(const SigrokDeviceSpec&, std::string& problem) {
+    problem = NOT_BUILT;
+    return {};
+}
+
+struct SigrokDeviceRun::State {};
+SigrokDeviceRun::SigrokDeviceRun() : state_(std::make_unique<State>()) {}
+SigrokDeviceRun::~SigrokDeviceRun() = default;
+bool SigrokDeviceRun::start(const SigrokDeviceSpec&, std::uint64_t, std::uint64_t, SampleSink&, std::string& problem) {
+    problem = NOT_BUILT;
+    return false;
+}
+void SigrokDeviceRun::requestStop() {}
+bool SigrokDeviceRun::finished() const { return true; }
+void SigrokDeviceRun::join() {}
+SigrokRunEnd SigrokDeviceRun::end() const { return {}; }
+std::uint64_t SigrokDeviceRun::rate() const { return 0; }
+void SigrokDeviceRun::endFromDeviceSideForTests() {}
 
 }  // namespace zap
