@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@
 #include "acquire/input_kinds.h"
 #include "acquire/stream_acquisition.h"
 #include "app/start_up.h"
+#include "app/writer_decoding.h"
+#include "export/session_writer.h"
+#include "export/staged_outputs.h"
 #include "export/writer_registry.h"
 #include "files/capture_formats.h"
 #include "files/data_file_storage.h"
@@ -33,7 +37,6 @@
 #include "platform/fs/stream_write.h"
 #include "platform/console/terminal_safe_text.h"
 #include "platform/pc/pc.h"
-#include "platform/console/terminal_safe_text.h"
 
 namespace zap {
 
@@ -311,33 +314,87 @@ const char* captureCommandUsage() {
 
 namespace {
 
-// Every output the command line asks for, rendered before the first file
-// is touched; exitCode when all are written.
-int writeCaptureOutputs(const Arguments& args, const std::vector<std::unique_ptr<ExportWriter>>& writers,
-                        const CaptureSettings& settings, const Capture& capture, int exitCode) {
-    // Everything is rendered before the first file is touched.
-    std::vector<std::string> rendered(args.outputs.size());
-    for (std::size_t k = 0; k < args.outputs.size(); ++k) {
-        if (writers[k] == nullptr) continue;
-        std::string error;
-        if (!writers[k]->write(capture, rendered[k], error))
-            return failure(args.outputs[k].path + ": cannot make " + writers[k]->name() + ": " + error);
-    }
-    for (std::size_t k = 0; k < args.outputs.size(); ++k) {
-        const std::string& path = args.outputs[k].path;
-        // -o takes the format its name asks for, and a capture the data
-        // file cannot hold is refused with the reason.
-        if (writers[k] == nullptr && (path.ends_with(".sr") || !fitsDataFile(capture))) {
-            const SaveOutcome saved = saveCapture(path, settings, capture);
-            if (saved.status == SaveStatus::Saved) continue;
-            return failure(path + ": " + (saved.problem.empty() ? fileErrorText(errno) : saved.problem.c_str()));
+// -o's data file: the 16,896 bytes of a capture that fits one.
+class DataFileOutput : public ExportWriter {
+public:
+    explicit DataFileOutput(const CaptureSettings& settings) : settings_(settings) {}
+    const char* name() const override { return "data file"; }
+    bool writeTo(const Capture& capture, ExportSink& out, std::string& error) const override {
+        if (!fitsDataFile(capture)) {
+            error = "a data file holds 8192 samples of the port's 5 channels; this capture has " +
+                    std::to_string(capture.sampleCount()) + " of " + std::to_string(capture.channelCount) +
+                    ": save it under a name ending in .sr";
+            return false;
         }
-        const ReplaceResult result = writeOutput(path, writers[k] == nullptr ? dataFileBytes(settings, capture) : rendered[k]);
-        if (result != ReplaceResult::Replaced)
-            return failure(path + ": cannot " + (result == ReplaceResult::CannotCreate ? "create" : "write") + ": " +
-                           fileErrorText(errno));
+        if (out.append(dataFileBytes(settings_, capture))) return true;
+        error.clear();
+        return false;
     }
-    return exitCode;
+
+private:
+    CaptureSettings settings_;
+};
+
+// Once a capture is taken, every output that can be written is written and
+// each one that cannot is named: a capture is never thrown away for one bad
+// output, nor because the decoders found nothing in it. exitCode when all
+// were written, else the error code.
+int writeCaptureOutputs(const Arguments& args, const CaptureSettings& settings, const Capture& capture, int exitCode) {
+    WriterOptions options = args.writerOptions;
+    DecodeResult decoded;
+    decodeForWriters(capture, options, decoded);
+    if (decoded.status == DecodeStatus::NothingFound) {
+        std::fprintf(stderr, "zapla: %s\n", terminalSafeText(decoded.message).c_str());
+        options.annotations = &decoded.annotations;
+        options.decodeProblem.clear();
+    }
+    int failed = 0;
+    for (const Output& output : args.outputs) {
+        std::unique_ptr<ExportWriter> writer;
+        if (output.entry != nullptr) writer = output.entry->make(options);
+        // -o takes the format its name asks for.
+        else if (output.path.ends_with(".sr")) writer = std::make_unique<SessionWriter>(options.channelNames);
+        else writer = std::make_unique<DataFileOutput>(settings);
+        const StagedOutput staged{output.path, writer.get(),
+                                  output.entry != nullptr && std::string_view(output.entry->option) == "--annotations"};
+        if (const std::string problem = writeStagedOutputs(capture, std::span(&staged, 1)); !problem.empty()) {
+            std::fprintf(stderr, "zapla: %s\n", problem.c_str());
+            ++failed;
+        }
+    }
+    return failed == 0 ? exitCode : CAPTURE_EXIT_ERROR;
+}
+
+// Each output's folder, looked at before anything is armed, so a typo in a
+// name costs no capture.
+std::optional<std::string> outputFolderProblem(const Arguments& args) {
+    for (const Output& output : args.outputs) {
+        if (output.path == "-") continue;
+        const std::filesystem::path path(output.path);
+        const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+        std::error_code ignored;
+        const std::filesystem::file_status target = std::filesystem::status(path, ignored);
+        int error = 0;
+        if (std::filesystem::is_directory(target)) error = EISDIR;
+        // A stream (a FIFO, a device) is written into where it is; a file is
+        // replaced beside itself, in a folder that must let it.
+        else if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target)) continue;
+        else if (!std::filesystem::exists(folder, ignored)) error = ENOENT;
+        else if (!std::filesystem::is_directory(folder, ignored)) error = ENOTDIR;
+        else if (access(folder.c_str(), W_OK | X_OK) != 0) error = errno;
+        if (error != 0) return terminalSafeText(output.path) + ": cannot create: " + fileErrorText(error);
+    }
+    return std::nullopt;
+}
+
+// The decoders --decode names, tried on the capture's rate and channels
+// before anything is armed.
+std::optional<std::string> decodeSettingProblem(const Arguments& args, std::uint64_t sampleRate, int channelCount) {
+    const std::string& setting = args.writerOptions.decoderSetting;
+    if (setting.empty()) return std::nullopt;
+    const std::string problem = decoderSettingProblem(setting, sampleRate, channelCount);
+    if (problem.empty()) return std::nullopt;
+    return terminalSafeText(problem) + " - nothing captured";
 }
 
 // Outputs that are one file, refused before the capture rather than after it.
@@ -404,9 +461,7 @@ int runStreamCapture(Arguments& args) {
     if (const std::string indexProblem = writerIndexProblem(args.writerOptions, depth); !indexProblem.empty())
         return usageError("capture: " + indexProblem);
 
-    std::vector<std::unique_ptr<ExportWriter>> writers;
-    for (const Output& output : args.outputs)
-        writers.push_back(output.entry != nullptr ? output.entry->make(args.writerOptions) : nullptr);
+    if (const auto decodeProblem = decodeSettingProblem(args, rate, channels)) return failure(*decodeProblem);
     CaptureSettings settings;
     settings.triggerPattern = trigger.pattern;
     settings.triggerDontCare = trigger.dontCare;
@@ -460,10 +515,10 @@ int runStreamCapture(Arguments& args) {
                          outcome.inputGone ? "the device went away" : "the device ended its data", count(),
                          static_cast<long long>(outcome.depth), static_cast<long long>(outcome.samplesMissing),
                          outcome.problem.empty() ? "" : (" (" + terminalSafeText(outcome.problem) + ")").c_str());
-            return writeCaptureOutputs(args, writers, settings, *outcome.capture, CAPTURE_EXIT_ERROR);
+            return writeCaptureOutputs(args, settings, *outcome.capture, CAPTURE_EXIT_ERROR);
         case StreamEnd::Complete: break;
     }
-    return writeCaptureOutputs(args, writers, settings, *outcome.capture, CAPTURE_EXIT_OK);
+    return writeCaptureOutputs(args, settings, *outcome.capture, CAPTURE_EXIT_OK);
 }
 
 }  // namespace
@@ -473,6 +528,7 @@ int runCaptureCommand(int argc, char** argv) {
     if (const auto code = parseArguments(argc, argv, args)) return *code;
     if (args.listInputs) return listInputs();
     if (const auto problem = sameOutputsProblem(args)) return failure(*problem);
+    if (const auto problem = outputFolderProblem(args)) return failure(*problem);
     if (args.inputKind != nullptr && args.inputKind->streams) return runStreamCapture(args);
     // The timer's captures are 8192 samples long: an index past them is a usage error now.
     if (const std::string problem = writerIndexProblem(args.writerOptions, RING_SIZE); !problem.empty())
@@ -499,9 +555,9 @@ int runCaptureCommand(int argc, char** argv) {
         return failure("timer count " + std::to_string(count) + " too large for this clock");
     settings.clockRate = clockRateForDivisor(state.timerDivisor);
 
-    std::vector<std::unique_ptr<ExportWriter>> writers;
-    for (const Output& output : args.outputs)
-        writers.push_back(output.entry != nullptr ? output.entry->make(args.writerOptions) : nullptr);
+    if (const auto problem =
+            decodeSettingProblem(args, TimeBase::ofTimer(settings.clockRate, settings.clockSelect).rateHz(), CHANNEL_COUNT))
+        return failure(*problem);
 
     std::array<char, TRIGGER_TEXT_SIZE> triggerBuffer{};
     std::array<char, CLOCK_TEXT_SIZE> clockBuffer{};
@@ -543,7 +599,7 @@ int runCaptureCommand(int argc, char** argv) {
         std::fprintf(stderr, "zapla: %llu samples late - times may be off\n",
                      static_cast<unsigned long long>(capture.late.count));
 
-    return writeCaptureOutputs(args, writers, settings, capture, CAPTURE_EXIT_OK);
+    return writeCaptureOutputs(args, settings, capture, CAPTURE_EXIT_OK);
 }
 
 }  // namespace zap

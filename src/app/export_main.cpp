@@ -1,4 +1,4 @@
-#include "export/export_tool.h"
+#include "app/export_tool.h"
 #include "platform/fs/file_size_limit.h"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,7 @@
 #include "decode/decoder_library.h"
 
+#include <vector>
+
 namespace zap {
 
 namespace {
@@ -39,6 +41,23 @@ DecodeResult decodeCapture(const Capture& capture, std::string_view setting, con
         return result;
     }
     return decoderWorker().decode(capture, setting, loadAll, progress);
+}
+
+std::string decoderSettingProblem(std::string_view setting, std::uint64_t sampleRate, int channelCount) {
+    // A few idle samples go through the same checks a capture's would.
+    SampleStore idle(channelCount > 8 ? 2 : 1);
+    idle.appendWords(std::vector<std::uint16_t>(16, 0));
+    Capture probe;
+    probe.setSamples(std::move(idle));
+    probe.channelCount = channelCount;
+    probe.timeBase = TimeBase::ofRate(sampleRate);
+    probe.clockOrigin = 0;
+    probe.noTrigger = true;
+    probe.firstIndex = 0;
+    probe.lastIndex = probe.sampleCount() - 1;
+    const DecodeResult result = decodeCapture(probe, setting, {}, false);
+    if (result.status == DecodeStatus::Decoded || result.status == DecodeStatus::NothingFound) return {};
+    return result.message;
 }
 
 }  // namespace zap

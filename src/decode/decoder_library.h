@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,5 +39,11 @@ const std::vector<DecoderInfo>* installedDecoders(std::string& problem);
 // given, is told how far it has come and stops the decode by returning false.
 DecodeResult decodeCapture(const Capture& capture, std::string_view setting, const DecodeProgress& progress = {},
                            bool loadAll = true);
+
+// Whether the setting would decode a capture of this rate and channel
+// count: empty, or the one line that says why not (a typo, an unknown
+// decoder or channel), found before anything is captured. Loads only the
+// decoders the setting names.
+std::string decoderSettingProblem(std::string_view setting, std::uint64_t sampleRate, int channelCount);
 
 }  // namespace zap

@@ -2,18 +2,15 @@
 
 #include <cstdio>
 
-#include "decode/decoder_library.h"
-
 namespace zap {
 
 bool AnnotationsWriter::writeTo(const Capture& capture, ExportSink& sink, std::string& error) const {
-    const DecodeResult result = decodeCapture(capture, setting_, {}, false);
-    if (result.status != DecodeStatus::Decoded) {
-        error = result.message;
+    if (annotations_ == nullptr) {
+        error = problem_.empty() ? "nothing decoded" : problem_;
         return false;
     }
     BufferedSink out(sink);
-    const Annotations& annotations = result.annotations;
+    const Annotations& annotations = *annotations_;
     for (std::size_t k = 0; k < annotations.size(); ++k) {
         const Annotation a = annotations.at(k);
         char fields[256];

@@ -1,6 +1,5 @@
 #include "export/png_export.h"
 
-#include "decode/decoder_library.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/png_writer.h"
 #include "views/timing_view_state.h"
@@ -33,16 +32,12 @@ public:
         state.cursorIndex = capture.clockOrigin;
         if (options_.marker) state.marker = *options_.marker;
         keepViewInSamples(state, TRACE_COLUMNS, count);
-        Annotations annotations;
-        if (!options_.decoderSetting.empty()) {
-            DecodeResult decoded = decodeCapture(capture, options_.decoderSetting, {}, false);
-            if (decoded.status != DecodeStatus::Decoded) {
-                error = decoded.message;
-                return false;
-            }
-            annotations = std::move(decoded.annotations);
+        const Annotations none;
+        if (!options_.decoderSetting.empty() && options_.annotations == nullptr) {
+            error = options_.decodeProblem.empty() ? "nothing decoded" : options_.decodeProblem;
+            return false;
         }
-        drawTimingPicture(capture, state, &annotations);
+        drawTimingPicture(capture, state, options_.annotations != nullptr ? options_.annotations : &none);
 
         PngOptions png;
         png.invert = !options_.invert;

@@ -90,7 +90,7 @@ const std::array<WriterEntry, 5> WRITERS{{
     {"--annotations", "FILE", "one line an annotation: ms from the trigger, samples, decoder, class, text",
      ANNOTATION_OPTIONS, "--decode goes with --annotations or --png", "--decode",
      [](const WriterOptions& options) -> std::unique_ptr<ExportWriter> {
-         return std::make_unique<AnnotationsWriter>(options.decoderSetting);
+         return std::make_unique<AnnotationsWriter>(options.annotations, options.decodeProblem);
      }},
 }};
 

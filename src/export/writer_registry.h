@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "export/export_writer.h"
+#include "model/annotation.h"
 #include "model/channel_names.h"
 
 namespace zap {
@@ -22,6 +23,11 @@ struct WriterOptions {
     // The configuration's channel names, for the text formats' headers.
     std::optional<ChannelNames> channelNames;
     std::string decoderSetting;  // --decode
+    // What the program's decoding of decoderSetting gave, before the writers
+    // are made (decoding is a layer above the writers): the annotations, or
+    // why there are none.
+    const Annotations* annotations = nullptr;
+    std::string decodeProblem;
 };
 
 // An option that only means something with its writer, e.g. --png's --at.

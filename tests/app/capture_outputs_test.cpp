@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/capture_command.h"
+#include "decode/decoder_library.h"
 #include "files/data_file_codec.h"
 #include "model/capture.h"
 #include "support/file_nodes.h"
@@ -121,6 +122,35 @@ TEST_F(CaptureOutputsTest, OutputsThatAreEachOtherAreRefusedBeforeTheCapture) {
         EXPECT_FALSE(dir.exists("cap.dat"));
         EXPECT_FALSE(dir.exists("x.txt"));
     }
+}
+
+TEST_F(CaptureOutputsTest, ABadOutputFolderIsRefusedBeforeTheCaptureAndAnUnwritableOutputCostsNoOther) {
+    EXPECT_EQ(capture({"--csv", "cap.csv", "-o", "missing/cap.dat"}), CAPTURE_EXIT_ERROR);
+    EXPECT_EQ(errors, "zapla: missing/cap.dat: cannot create: No such file or directory\n");
+    EXPECT_EQ(scriptedPortReads(), 0u) << "nothing was captured";
+    EXPECT_FALSE(dir.exists("cap.csv"));
+
+    // Once the capture is taken, what can be written is.
+    EXPECT_EQ(capture({"--csv", "/dev/full", "-o", "cap.dat"}), CAPTURE_EXIT_ERROR);
+    EXPECT_NE(errors.find("zapla: /dev/full: cannot write: No space left on device\n"), std::string::npos) << errors;
+    EXPECT_EQ(dir.read("cap.dat").size(), DATA_FILE_SIZE);
+}
+
+TEST_F(CaptureOutputsTest, ADecoderSettingIsTriedBeforeTheCaptureAndFindingNothingIsNoFailure) {
+    if (!decodersBuiltIn()) GTEST_SKIP() << "built without libsigrokdecode: nothing to decode with";
+    EXPECT_EQ(capture({"-o", "cap.dat", "--annotations", "a.txt", "--decode", "uratt:rx=1"}), CAPTURE_EXIT_ERROR);
+    EXPECT_NE(errors.find("uratt"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(" - nothing captured\n"), std::string::npos) << errors;
+    EXPECT_EQ(scriptedPortReads(), 0u) << "nothing was captured";
+    EXPECT_FALSE(dir.exists("cap.dat"));
+
+    // Channel 1 never moves: the decoder finds nothing, and the capture is kept.
+    EXPECT_EQ(capture({"-o", "cap.dat", "--annotations", "a.txt", "--decode", "uart:rx=1:baudrate=300"}), CAPTURE_EXIT_OK)
+        << errors;
+    EXPECT_NE(errors.find("zapla: uart:rx=1:baudrate=300: nothing decoded in this capture\n"), std::string::npos) << errors;
+    EXPECT_EQ(dir.read("cap.dat").size(), DATA_FILE_SIZE);
+    EXPECT_TRUE(dir.exists("a.txt"));
+    EXPECT_EQ(dir.read("a.txt"), "");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/writer_decoding.h"
 #include "export/png_export.h"
 #include "files/data_file_storage.h"
 #include "platform/graphics/graphics.h"
@@ -149,6 +150,9 @@ TEST_F(AnnotationsExportTest, ThePictureShowsTheAnnotationRowsUnderTheTraces) {
     ASSERT_TRUE(makePngExport(options)->write(capture, png, error)) << error;
     const int plain = bandPixels();
     options.decoderSetting = SPI;
+    // The program decodes before it makes its writers.
+    DecodeResult decoded;
+    decodeForWriters(capture, options, decoded);
     ASSERT_TRUE(makePngExport(options)->write(capture, png, error)) << error;
     const int annotated = bandPixels();
     // Only the cursor crosses the band without decoders.

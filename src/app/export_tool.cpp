@@ -1,4 +1,4 @@
-#include "export/export_tool.h"
+#include "app/export_tool.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/writer_decoding.h"
+#include "export/staged_outputs.h"
 #include "export/writer_registry.h"
 #include "export/output_sink.h"
 #include "files/capture_formats.h"
@@ -160,9 +162,6 @@ int runExportTool(int argc, char** argv) {
     // The names zapla shows, from the configuration file where zapla reads it.
     if (const auto configuration = readConfigurationFile(CONFIG_FILE_NAME); configuration && configuration->channelNamesLine)
         args.writerOptions.channelNames = parseChannelNames(*configuration->channelNamesLine);
-    std::vector<std::unique_ptr<ExportWriter>> writers;
-    for (const Output& output : args.outputs) writers.push_back(output.entry->make(args.writerOptions));
-
     LoadedCapture loaded = loadCapture(parseFileRequest(args.capturePath));
     if (!loaded.ok) {
         if (loaded.dataFile && loaded.dataFile->status == DataFileReadStatus::Refused)
@@ -179,54 +178,18 @@ int runExportTool(int argc, char** argv) {
     if (const std::string problem = writerIndexProblem(args.writerOptions, capture.sampleCount()); !problem.empty())
         return usageError("%s", problem.c_str());
 
-    // Each output is written beside its file (or into its stream) and takes
-    // the file's place only once every one has been made: a failure leaves
-    // every file as it was.
-    std::vector<OutputFile> files(args.outputs.size());
-    std::optional<std::size_t> unopened;
-    int openError = 0;
-    ReplaceResult openResult = ReplaceResult::Replaced;
-    for (std::size_t k = 0; k < args.outputs.size(); ++k) {
-        const ReplaceResult opened = files[k].open(args.outputs[k].path);
-        if (opened != ReplaceResult::Replaced) {
-            if (!unopened) {
-                unopened = k;
-                openError = errno;
-                openResult = opened;
-            }
-            continue;
-        }
-        std::string error;
-        OutputSink sink(files[k]);
-        if (!writers[k]->writeTo(capture, sink, error)) {
-            if (error.empty()) {
-                // Annotations name standard output as such, the others by their "-".
-                const bool toStandardOutput =
-                    args.outputs[k].path == "-" && std::string_view(args.outputs[k].entry->option) == "--annotations";
-                std::fprintf(stderr, "%s: %s: cannot write: %s\n", TOOL_NAME,
-                             toStandardOutput ? "standard output" : terminalSafeText(args.outputs[k].path).c_str(), fileErrorText(errno));
-            } else {
-                std::fprintf(stderr, "%s: %s: cannot make %s: %s\n", TOOL_NAME, terminalSafeText(args.outputs[k].path).c_str(),
-                             writers[k]->name(), terminalSafeText(error).c_str());
-            }
-            return 1;
-        }
+    DecodeResult decoded;
+    decodeForWriters(capture, args.writerOptions, decoded);
+    std::vector<std::unique_ptr<ExportWriter>> writers;
+    std::vector<StagedOutput> outputs;
+    for (const Output& output : args.outputs) {
+        writers.push_back(output.entry->make(args.writerOptions));
+        // Annotations name standard output as such, the others by their "-".
+        outputs.push_back({output.path, writers.back().get(), std::string_view(output.entry->option) == "--annotations"});
     }
-    if (unopened) {
-        std::fprintf(stderr, "%s: %s: cannot %s: %s\n", TOOL_NAME, terminalSafeText(args.outputs[*unopened].path).c_str(),
-                     openResult == ReplaceResult::CannotCreate ? "create" : "write", fileErrorText(openError));
+    if (const std::string failed = writeStagedOutputs(capture, outputs); !failed.empty()) {
+        std::fprintf(stderr, "%s: %s\n", TOOL_NAME, failed.c_str());
         return 1;
-    }
-    for (std::size_t k = 0; k < args.outputs.size(); ++k) {
-        const ReplaceResult result = files[k].finish();
-        if (result != ReplaceResult::Replaced) {
-            const bool toStandardOutput =
-                args.outputs[k].path == "-" && std::string_view(args.outputs[k].entry->option) == "--annotations";
-            std::fprintf(stderr, "%s: %s: cannot %s: %s\n", TOOL_NAME,
-                         toStandardOutput ? "standard output" : terminalSafeText(args.outputs[k].path).c_str(),
-                         result == ReplaceResult::CannotCreate ? "create" : "write", fileErrorText(errno));
-            return 1;
-        }
     }
     return 0;
 }
