@@ -308,7 +308,9 @@ private:
 const char* captureCommandUsage() {
     return "usage: zapla capture [--trigger PATTERN] [--clock 1..5] [--input SOURCE] [--timeout SECONDS]\n"
            "                     [--rate RATE] [--samples COUNT | --time TIME] [--pretrigger PERCENT]\n"
-           "                     [-o FILE] [--vcd FILE] [--csv FILE] [--sr FILE] [--png FILE [--at INDEX] [--invert]]\n"
+           "                     [-o FILE] [--vcd FILE] [--csv FILE] [--sr FILE]\n"
+           "                     [--png FILE [--at INDEX] [--zoom LEVEL] [--marker INDEX] [--invert]]\n"
+           "                     [--annotations FILE [--annotations-format table|sigrok]] [--decode DECODERS]\n"
            "       zapla capture --list-inputs\n";
 }
 
