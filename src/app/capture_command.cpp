@@ -270,6 +270,14 @@ std::optional<std::string> chooseInput(const std::optional<std::string>& input, 
     if (*input == "lpt1" || *input == "lpt2") {
         address = *input == "lpt1" ? LPT1_STATUS_ADDRESS : LPT2_STATUS_ADDRESS;
         selectStatusPort(address);
+        // A port named on the command line is that port: the simulator the
+        // menu falls back to is never taken in its place unasked.
+        const std::string described = describeInput(address);
+        if (described.rfind("input: LPT", 0) != 0) {
+            const std::string prefix = "input: simulator - ";
+            const std::string why = described.rfind(prefix, 0) == 0 ? described.substr(prefix.size()) : "no such port on this machine";
+            return *input + ": " + why + " (--input simulator takes the simulator)";
+        }
     } else if (*input == "simulator") {
         overrideStatusSource(simulatorStatusSource());
     } else {
@@ -288,9 +296,11 @@ public:
         if (progress.waitedNanoseconds < next_) return;
         next_ = progress.waitedNanoseconds + (terminal_ ? TERMINAL_STATUS_INTERVAL_NS : LOG_STATUS_INTERVAL_NS);
         std::array<char, ACQUISITION_STATUS_SIZE> text{};
-        acquisitionStatusText(progress, text);
-        if (terminal_) std::fprintf(stderr, "\r%s\033[K", text.data());
-        else std::fprintf(stderr, "%s\n", text.data());
+        std::string line = acquisitionStatusText(progress, text);
+        // No key stops a command; SIGINT does.
+        if (const std::size_t at = line.find(" - ANY KEY STOPS"); at != std::string::npos) line.replace(at, std::string::npos, " - CTRL-C STOPS");
+        if (terminal_) std::fprintf(stderr, "\r%s\033[K", line.c_str());
+        else std::fprintf(stderr, "%s\n", line.c_str());
         shown_ = true;
     }
     void end() {
@@ -598,8 +608,8 @@ int runCaptureCommand(int argc, char** argv) {
     }
     capture.timeBase = TimeBase::ofTimer(settings.clockRate, settings.clockSelect);
     if (capture.late.count != 0)
-        std::fprintf(stderr, "zapla: %llu samples late - times may be off\n",
-                     static_cast<unsigned long long>(capture.late.count));
+        std::fprintf(stderr, "zapla: %llu sample%s late - times may be off\n",
+                     static_cast<unsigned long long>(capture.late.count), capture.late.count == 1 ? "" : "s");
 
     return writeCaptureOutputs(args, settings, capture, CAPTURE_EXIT_OK);
 }

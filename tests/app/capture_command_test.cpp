@@ -114,7 +114,8 @@ TEST_F(CaptureCommandTest, NoTriggerWithinTheTimeoutExitsThreeAndWritesNothing) 
               CAPTURE_EXIT_NO_CAPTURE);
     EXPECT_FALSE(std::filesystem::exists("cap.dat"));
     EXPECT_FALSE(std::filesystem::exists("cap.vcd"));
-    EXPECT_NE(errors.find("WAITING FOR TRIGGER    0.0 s - ANY KEY STOPS"), std::string::npos) << errors;
+    // A command is stopped by SIGINT, not by a key.
+    EXPECT_NE(errors.find("WAITING FOR TRIGGER    0.0 s - CTRL-C STOPS"), std::string::npos) << errors;
     EXPECT_NE(errors.find("zapla: no trigger within 0.3 s - nothing written"), std::string::npos) << errors;
 }
 
@@ -128,6 +129,15 @@ TEST_F(CaptureCommandTest, OutputThatCannotBeCreatedIsOneErrorLine) {
     useScriptedPortForCapture(scriptWithEdgeAfter(0));
     EXPECT_EQ(run({"--trigger", "XXXX XXX1", "-o", "missing/cap.dat"}), CAPTURE_EXIT_ERROR);
     EXPECT_NE(errors.find("zapla: missing/cap.dat: cannot create: "), std::string::npos) << errors;
+}
+
+TEST_F(CaptureCommandTest, ANamedPortThatIsNotThereIsOneErrorLineAndNoSimulatorInItsPlace) {
+    // A machine without parallel ports.
+    useParportTree((dir.path() / "proc").string(), (dir.path() / "dev").string());
+    EXPECT_EQ(run({"--input", "lpt1", "-o", "cap.dat"}), CAPTURE_EXIT_ERROR);
+    useParportTree("/proc/sys/dev/parport", "/dev");
+    EXPECT_EQ(errors, "zapla: lpt1: no such port on this machine (--input simulator takes the simulator)\n");
+    EXPECT_FALSE(std::filesystem::exists("cap.dat"));
 }
 
 }  // namespace

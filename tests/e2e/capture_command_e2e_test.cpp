@@ -91,7 +91,9 @@ TEST_F(CaptureCommandE2ETest, SpiFrameCapturedAndDecoded) {
         const bool decoded = decodeSpi(channel(capture, 0), channel(capture, 1), channel(capture, 2)).find("\x5A\xC3") !=
                              std::string::npos;
         if (capture.late.count != 0) {
-            EXPECT_NE(run.errors.find("samples late - times may be off"), std::string::npos) << run.errors;
+            const std::string said = std::to_string(capture.late.count) + (capture.late.count == 1 ? " sample" : " samples") +
+                                     " late - times may be off";
+            EXPECT_NE(run.errors.find(said), std::string::npos) << run.errors;
             if (!decoded) continue;
         }
         EXPECT_TRUE(decoded);
