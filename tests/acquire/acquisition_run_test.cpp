@@ -231,12 +231,12 @@ TEST_F(AcquisitionRunTest, LateCountHoldsOnlyTheKeptSamples) {
         run(PATTERN, DONT_CARE, 7);
         const Capture& capture = state().capture;
         EXPECT_EQ(capture.late.count, capture.late.marks.size());
-        for (int i = 0; i < capture.firstIndex; ++i) ASSERT_FALSE(capture.late.contains(static_cast<std::size_t>(i)));
+        for (int i = 0; i < capture.firstIndex; ++i) ASSERT_FALSE(capture.late.contains(i));
         ASSERT_FALSE(capture.late.contains(8191));
         if (c.stallKept) {
             // The marks stand on the samples stored right after the stall.
             int marked = 0;
-            for (int i = TRIGGER_INDEX + 200; i < TRIGGER_INDEX + 400; ++i) marked += capture.late.contains(static_cast<std::size_t>(i)) ? 1 : 0;
+            for (int i = TRIGGER_INDEX + 200; i < TRIGGER_INDEX + 400; ++i) marked += capture.late.contains(i) ? 1 : 0;
             EXPECT_GE(marked, 10);
             if (capture.late.count != 0) {
                 EXPECT_NE(screenText().find(std::to_string(capture.late.count) + " SAMPLES LATE - TIMES MAY BE OFF"),
