@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "acquire/acquisition_engine.h"
 #include "acquire/sampling_handler.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
@@ -244,6 +246,53 @@ TEST_F(AcquisitionRunTest, LateCountHoldsOnlyTheKeptSamples) {
             EXPECT_GE(lateTimerDeliveries(), capture.lateSampleCount + 10u);
         }
     }
+}
+
+// Counts the reads a handler makes while capturing is set and the timer still
+// runs at the schedule before the run's (count 1 here).
+class ArmingWatchSource : public StatusSource {
+public:
+    std::uint8_t read() override {
+        if (samplerState().capturing.load(std::memory_order_acquire) != 0 &&
+            currentTimerPeriodNanoseconds() == timerPeriodNanoseconds(1))
+            beforeArming_.fetch_add(1, std::memory_order_relaxed);
+        return 0x07;
+    }
+    std::string description() const override { return "input: arming watch"; }
+    static int beforeArming() { return beforeArming_.load(std::memory_order_relaxed); }
+
+private:
+    static inline std::atomic<int> beforeArming_{0};
+};
+
+std::atomic<int> endedInterrupts{0};
+void endingInterrupt() {
+    endedInterrupts.fetch_add(1, std::memory_order_relaxed);
+    endOfInterrupt();
+}
+
+// A run stopped by a key leaves capturing set, as a calibration does; the
+// next run's handler must not store what it reads before that run is armed
+// (nor judge its late marks against the last run's count). The timer already
+// delivers back to back when the handler goes in, so a delivery falls between
+// the install and the arming every time that window is open.
+TEST_F(AcquisitionRunTest, ARunAfterAKeyStopStoresNothingBeforeItIsArmed) {
+    overrideStatusSource(std::make_unique<ArmingWatchSource>());
+    const InterruptHandler timerHandler = getVector(TIMER_VECTOR);
+    Capture capture;
+    for (int run = 0; run < 200; ++run) {
+        setVector(TIMER_VECTOR, endingInterrupt);
+        setTimerCount(1);
+        endedInterrupts = 0;
+        while (endedInterrupts.load(std::memory_order_relaxed) < 100) std::this_thread::yield();
+        const AcquisitionEnd end =
+            acquireSamples(TriggerConditions{}, FAST_TIMER_DIVISOR, capture, [](const AcquisitionProgress&) { return false; });
+        ASSERT_EQ(end, AcquisitionEnd::StoppedBeforeTrigger);
+        ASSERT_EQ(samplerState().capturing.load(), 1) << "a key leaves capturing as it was";
+        setVector(TIMER_VECTOR, timerHandler);
+    }
+    restoreTickRate();
+    EXPECT_EQ(ArmingWatchSource::beforeArming(), 0);
 }
 
 std::vector<bool> channel(std::span<const std::uint16_t> samples, int k) {
