@@ -20,6 +20,7 @@
 #include "model/setting_texts.h"
 #include "support/fresh_state.h"
 #include "support/temp_dir.h"
+#include "support/on_time_capture.h"
 
 namespace zap {
 namespace {
@@ -318,17 +319,19 @@ TEST_F(AcquisitionRunTest, SimulatorCaptureAtTheDefaultClockHoldsTheSerialMessag
         setSimulatorStartForTests(monotonicNanoseconds() - 250'000'000);
         run(0x00FF, 0x00FF, 7);
         AnalyzerState& s = state();
-        if (s.capture.lateSampleCount != 0) continue;
         ASSERT_EQ(s.capture.firstIndex, 4094);
         const std::span<const std::uint16_t> window(s.capture.samples.data() + TRIGGER_INDEX, 8190 - TRIGGER_INDEX + 1);
         const double samplesPerBit = TIMER_INPUT_HZ / 200 / SIMULATOR_BAUD;
         const std::string serial = testing::decodeSerial(channel(window, 3), samplesPerBit);
+        const std::string spi = testing::decodeSpi(channel(window, 0), channel(window, 1), channel(window, 2));
+        // A few late samples seldom break a 3.3 ms bit; a capture they broke is taken again.
+        const bool decoded = serial.find("HELLO ZAP\r\n") != std::string::npos && spi.find("\x5A\xC3") != std::string::npos;
+        if (!decoded && s.capture.lateSampleCount != 0) continue;
         EXPECT_NE(serial.find("HELLO ZAP\r\n"), std::string::npos) << serial;
-        EXPECT_NE(testing::decodeSpi(channel(window, 0), channel(window, 1), channel(window, 2)).find("\x5A\xC3"),
-                  std::string::npos);
+        EXPECT_NE(spi.find("\x5A\xC3"), std::string::npos);
         return;
     }
-    GTEST_SKIP() << "every capture had late samples on this loaded machine";
+    ZAP_NO_CAPTURE_ON_TIME("every capture had late samples on this loaded machine");
 }
 
 }  // namespace

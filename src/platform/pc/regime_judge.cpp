@@ -1,0 +1,50 @@
+#include "platform/pc/regime_judge.h"
+
+#include <cmath>
+
+namespace zap {
+
+void RegimeJudge::age(std::int64_t now) {
+    if (agedAt_ != 0 && now > agedAt_) {
+        const double factor = std::exp2(-static_cast<double>(now - agedAt_) / 1e9 / HALF_LIFE_SECONDS);
+        wakes_.decay(factor);
+        gaps_.decay(factor);
+        spunNs_ *= factor;
+    }
+    agedAt_ = now;
+}
+
+std::optional<double> RegimeJudge::sleepingLateShare(std::int64_t period, std::int64_t margin) const {
+    if (wakes_.total() < MIN_WAKES || period <= 0) return std::nullopt;
+    // Woken delay after deadline - margin, the thread delivers every deadline
+    // due meanwhile back to back; those due more than a period before are late.
+    const double late = wakes_.sum([&](std::int64_t delay) {
+        const std::int64_t held = delay - margin;
+        return held > period ? std::ceil(static_cast<double>(held) / static_cast<double>(period)) - 1.0 : 0.0;
+    });
+    return late / wakes_.total();
+}
+
+std::optional<double> RegimeJudge::spinningLateShare(std::int64_t period) const {
+    if (spunNs_ < static_cast<double>(MIN_SPUN_NS) || period <= 0) return std::nullopt;
+    // A gap at a random phase of the schedule: the deadlines in all but its
+    // last period come late.
+    const double late = gaps_.sum([&](std::int64_t gap) {
+        return gap > period ? static_cast<double>(gap) / static_cast<double>(period) - 1.0 : 0.0;
+    });
+    return late / (spunNs_ / static_cast<double>(period));
+}
+
+SamplingRegime RegimeJudge::regimeFor(std::int64_t period, std::int64_t margin, std::int64_t marginFloor) const {
+    // No time left to sleep in.
+    if (period <= margin) return SamplingRegime::Spinning;
+    const std::optional<double> sleeping = sleepingLateShare(period, margin);
+    const std::optional<double> spinning = spinningLateShare(period);
+    const bool sleepPays = 6 * marginFloor <= period;
+    if (sleepPays && (!sleeping || *sleeping <= HOLD_LATE_SHARE)) return SamplingRegime::Sleeping;
+    if (!spinning || *spinning <= HOLD_LATE_SHARE) return SamplingRegime::Spinning;
+    if (!sleeping) return SamplingRegime::Sleeping;
+    return *sleeping < *spinning ? SamplingRegime::Sleeping : SamplingRegime::Spinning;
+}
+
+}  // namespace zap

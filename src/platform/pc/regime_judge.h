@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/pc/delay_histogram.h"
+
+namespace zap {
+
+// How the timer thread waits for a deadline: asleep until its spin margin
+// before it (under the real-time policy when the process may), or spinning
+// under the normal policy all the way.
+enum class SamplingRegime : std::uint8_t { Sleeping, Spinning };
+
+// Chooses the regime for a period from what the thread has seen on this
+// machine, in a form that holds at any rate: how late its wake-ups came
+// (each delay past the margin and a period makes deliveries late), and how
+// long the scheduler held it off while it spun under the normal policy
+// (each gap longer than a period does). Older evidence fades, so a machine
+// that gets busy, or quiet again, is judged anew within seconds.
+//
+// A regime holds at a period where it would make at most HOLD_LATE_SHARE of
+// the deliveries late. Sleeping is chosen where it holds and pays (its spin
+// margin is at most a sixth of the period); spinning where sleeping does
+// not both and spinning holds; where neither holds, the one that loses less.
+// A regime with too little evidence is tried, which gathers it.
+class RegimeJudge {
+public:
+    static constexpr double HOLD_LATE_SHARE = 0.001;
+    static constexpr double HALF_LIFE_SECONDS = 10.0;
+    // Evidence below this is too little to judge by.
+    static constexpr double MIN_WAKES = 64;
+    static constexpr std::int64_t MIN_SPUN_NS = 50'000'000;
+    // Gaps between two reads of the clock shorter than this are the cost of
+    // the loop itself (and of the odd hypervisor exit), never a period.
+    static constexpr std::int64_t SPIN_GAP_NS = 1'000;
+
+    // A sleep asked to end at t ended delayNs after t.
+    void observeWake(std::int64_t delayNs) { wakes_.add(delayNs); }
+    // Spun this long under the normal policy, of which a stretch of gapNs
+    // without the thread running.
+    void observeSpin(std::int64_t spunNs) { spunNs_ += static_cast<double>(spunNs); }
+    void observeSpinGap(std::int64_t gapNs) { gaps_.add(gapNs); }
+    // Lets the evidence fade by the time since the last call.
+    void age(std::int64_t now);
+
+    // The share of deliveries each regime would make late at this period
+    // (margin: the sleeper's spin margin there); none without evidence enough.
+    std::optional<double> sleepingLateShare(std::int64_t period, std::int64_t margin) const;
+    std::optional<double> spinningLateShare(std::int64_t period) const;
+
+    // marginFloor: the least margin the sleeper keeps at any period.
+    SamplingRegime regimeFor(std::int64_t period, std::int64_t margin, std::int64_t marginFloor) const;
+
+private:
+    DelayHistogram wakes_;
+    DelayHistogram gaps_;
+    double spunNs_ = 0;
+    std::int64_t agedAt_ = 0;
+};
+
+}  // namespace zap
