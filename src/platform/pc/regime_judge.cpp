@@ -6,10 +6,11 @@ namespace zap {
 
 void RegimeJudge::age(std::int64_t now) {
     if (agedAt_ != 0 && now > agedAt_) {
-        const double factor = std::exp2(-static_cast<double>(now - agedAt_) / 1e9 / HALF_LIFE_SECONDS);
-        wakes_.decay(factor);
-        gaps_.decay(factor);
-        spunNs_ *= factor;
+        const double seconds = static_cast<double>(now - agedAt_) / 1e9;
+        wakes_.decay(std::exp2(-seconds / WAKES_HALF_LIFE_SECONDS));
+        const double spinFactor = std::exp2(-seconds / SPIN_HALF_LIFE_SECONDS);
+        gaps_.decay(spinFactor);
+        spunNs_ *= spinFactor;
     }
     agedAt_ = now;
 }
@@ -44,7 +45,8 @@ SamplingRegime RegimeJudge::regimeFor(std::int64_t period, std::int64_t margin, 
     if (sleepPays && (!sleeping || *sleeping <= HOLD_LATE_SHARE)) return SamplingRegime::Sleeping;
     if (!spinning || *spinning <= HOLD_LATE_SHARE) return SamplingRegime::Spinning;
     if (!sleeping) return SamplingRegime::Sleeping;
-    return *sleeping < *spinning ? SamplingRegime::Sleeping : SamplingRegime::Spinning;
+    const double gain = sleepPays ? 1.0 : UNPAID_SLEEP_GAIN;
+    return *sleeping * gain < *spinning ? SamplingRegime::Sleeping : SamplingRegime::Spinning;
 }
 
 }  // namespace zap

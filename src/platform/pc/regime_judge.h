@@ -22,15 +22,23 @@ enum class SamplingRegime : std::uint8_t { Sleeping, Spinning };
 // A regime holds at a period where it would make at most HOLD_LATE_SHARE of
 // the deliveries late. Sleeping is chosen where it holds and pays (its spin
 // margin is at most a sixth of the period); spinning where sleeping does
-// not both and spinning holds; where neither holds, the one that loses less.
+// not both and spinning holds; where neither holds, the one that loses less
+// (sleeping, where it does not pay, only when it loses clearly less).
 // A regime with too little evidence is tried, which gathers it.
 class RegimeJudge {
 public:
     static constexpr double HOLD_LATE_SHARE = 0.001;
-    static constexpr double HALF_LIFE_SECONDS = 10.0;
+    // Wake-ups go on being seen (the spinner's probes, the tick), spinning
+    // only while it is tried: a spin that lost is tried again about every
+    // minute and a half, which keeps what the tries cost small.
+    static constexpr double WAKES_HALF_LIFE_SECONDS = 10.0;
+    static constexpr double SPIN_HALF_LIFE_SECONDS = 60.0;
     // Evidence below this is too little to judge by.
     static constexpr double MIN_WAKES = 64;
-    static constexpr std::int64_t MIN_SPUN_NS = 50'000'000;
+    static constexpr std::int64_t MIN_SPUN_NS = 20'000'000;
+    // Where a sleep does not pay, it is chosen over spinning only when it
+    // loses less by this factor.
+    static constexpr double UNPAID_SLEEP_GAIN = 2.0;
     // Gaps between two reads of the clock shorter than this are the cost of
     // the loop itself (and of the odd hypervisor exit), never a period.
     static constexpr std::int64_t SPIN_GAP_NS = 1'000;
