@@ -25,7 +25,8 @@ namespace {
 // How often the regime is judged anew while a schedule runs.
 constexpr std::int64_t JUDGE_INTERVAL_NS = 62'500'000;
 // While spinning, this many deliveries a second are waited for asleep
-// instead, so that what sleeping would lose stays known at a small cost.
+// instead (where the process may run real-time), so that what sleeping
+// would lose stays known at a small cost.
 constexpr std::int64_t SLEEP_PROBES_PER_SECOND = 16;
 // A thread held off this long (a suspend, a stalled machine) starts a new
 // schedule instead of making up every missed delivery back to back.
@@ -161,7 +162,7 @@ void runTimerThread(std::promise<void> policyKnown) {
     bool haveSchedule = false;
     auto judgeRegime = [&](std::int64_t now) {
         judge.age(now);
-        regime = judge.regimeFor(period, spinMargin.forPeriod(period), SpinMargin::MIN_NS);
+        regime = judge.regimeFor(period, spinMargin.forPeriod(period), SpinMargin::MIN_NS, regime);
         enterPolicyFor(regime, realTime);
         shownRegime.store(regime, std::memory_order_release);
         nextJudgement = now + JUDGE_INTERVAL_NS;
@@ -184,8 +185,11 @@ void runTimerThread(std::promise<void> policyKnown) {
         }
         std::int64_t deadline = timerDeadline(t0, clocks, delivered + 1);
         const bool spinning = regime == SamplingRegime::Spinning;
-        const bool probe = spinning && (delivered + 1) % probeEvery == 0;
-        // A probe sleeps as the sleeping regime would, policy and all.
+        // A probe sleeps as the sleeping regime would, policy and all. Not
+        // under the normal policy: the scheduler wakes a thread that has spun
+        // its share late, which would cost a probe far more than it tells.
+        const bool probe = spinning && realTimeGranted.load(std::memory_order_relaxed) &&
+                           (delivered + 1) % probeEvery == 0;
         if (probe) enterPolicyFor(SamplingRegime::Sleeping, realTime);
         const WaitKind kind{!spinning || probe, !realTime};
         const bool waited = waitUntil(deadline, period, generation, kind, spinMargin, judge);

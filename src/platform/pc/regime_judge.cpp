@@ -26,21 +26,24 @@ std::optional<double> RegimeJudge::sleepingLateShare(std::int64_t period, std::i
     return late / wakes_.total();
 }
 
-std::optional<double> RegimeJudge::spinningLateShare(std::int64_t period) const {
-    if (spunNs_ < static_cast<double>(MIN_SPUN_NS) || period <= 0) return std::nullopt;
+std::optional<double> RegimeJudge::spinningLateShare(std::int64_t period, SamplingRegime current) const {
+    if (period <= 0 || spunNs_ <= 0) return std::nullopt;
     // A gap at a random phase of the schedule: the deadlines in all but its
     // last period come late.
     const double late = gaps_.sum([&](std::int64_t gap) {
         return gap > period ? static_cast<double>(gap) / static_cast<double>(period) - 1.0 : 0.0;
     });
+    const double kept = current == SamplingRegime::Spinning ? 1.0 : KEPT_SHARE;
+    if (spunNs_ < kept * static_cast<double>(MIN_SPUN_NS) && late < kept * MIN_SPUN_LATE) return std::nullopt;
     return late / (spunNs_ / static_cast<double>(period));
 }
 
-SamplingRegime RegimeJudge::regimeFor(std::int64_t period, std::int64_t margin, std::int64_t marginFloor) const {
+SamplingRegime RegimeJudge::regimeFor(std::int64_t period, std::int64_t margin, std::int64_t marginFloor,
+                                      SamplingRegime current) const {
     // No time left to sleep in.
     if (period <= margin) return SamplingRegime::Spinning;
     const std::optional<double> sleeping = sleepingLateShare(period, margin);
-    const std::optional<double> spinning = spinningLateShare(period);
+    const std::optional<double> spinning = spinningLateShare(period, current);
     const bool sleepPays = 6 * marginFloor <= period;
     if (sleepPays && (!sleeping || *sleeping <= HOLD_LATE_SHARE)) return SamplingRegime::Sleeping;
     if (!spinning || *spinning <= HOLD_LATE_SHARE) return SamplingRegime::Spinning;

@@ -33,9 +33,15 @@ public:
     // minute and a half, which keeps what the tries cost small.
     static constexpr double WAKES_HALF_LIFE_SECONDS = 10.0;
     static constexpr double SPIN_HALF_LIFE_SECONDS = 60.0;
-    // Evidence below this is too little to judge by.
+    // Evidence below this is too little to judge by. The scheduler holds a
+    // spinner off in bursts seconds apart, so spinning is tried for half a
+    // second before it is judged, or until it has lost this many deliveries
+    // (a busy machine shows that at once, and the try costs no more); then
+    // it is known until what was seen of it has faded to a quarter.
     static constexpr double MIN_WAKES = 64;
-    static constexpr std::int64_t MIN_SPUN_NS = 20'000'000;
+    static constexpr std::int64_t MIN_SPUN_NS = 500'000'000;
+    static constexpr double MIN_SPUN_LATE = 10;
+    static constexpr double KEPT_SHARE = 0.25;
     // Where a sleep does not pay, it is chosen over spinning only when it
     // loses less by this factor.
     static constexpr double UNPAID_SLEEP_GAIN = 2.0;
@@ -55,10 +61,14 @@ public:
     // The share of deliveries each regime would make late at this period
     // (margin: the sleeper's spin margin there); none without evidence enough.
     std::optional<double> sleepingLateShare(std::int64_t period, std::int64_t margin) const;
-    std::optional<double> spinningLateShare(std::int64_t period) const;
+    // (while spinning, known only after MIN_SPUN_NS of it or MIN_SPUN_LATE
+    // deliveries lost; else while KEPT_SHARE of either is left).
+    std::optional<double> spinningLateShare(std::int64_t period, SamplingRegime current) const;
 
-    // marginFloor: the least margin the sleeper keeps at any period.
-    SamplingRegime regimeFor(std::int64_t period, std::int64_t margin, std::int64_t marginFloor) const;
+    // marginFloor: the least margin the sleeper keeps at any period; current:
+    // the regime the thread runs now.
+    SamplingRegime regimeFor(std::int64_t period, std::int64_t margin, std::int64_t marginFloor,
+                             SamplingRegime current) const;
 
 private:
     DelayHistogram wakes_;

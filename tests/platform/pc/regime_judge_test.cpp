@@ -67,12 +67,13 @@ TEST(RegimeJudgeTest, ChoosesWhatLosesLessAndSleepsWhereThatHoldsAndPays) {
         SCOPED_TRACE(c.what);
         const RegimeJudge judge = judgeOf(c.machine);
         const std::int64_t margin = c.period >= 6 * MARGIN_FLOOR ? c.period / 6 : MARGIN_FLOOR;
-        EXPECT_EQ(judge.regimeFor(c.period, margin, MARGIN_FLOOR), c.regime);
+        EXPECT_EQ(judge.regimeFor(c.period, margin, MARGIN_FLOOR, SamplingRegime::Spinning), c.regime);
     }
 }
 
 TEST(RegimeJudgeTest, NothingKnownOfSleepingAtALongPeriodSleeps) {
-    EXPECT_EQ(RegimeJudge().regimeFor(54 * MS, MARGIN_FLOOR, MARGIN_FLOOR), SamplingRegime::Sleeping);
+    EXPECT_EQ(RegimeJudge().regimeFor(54 * MS, MARGIN_FLOOR, MARGIN_FLOOR, SamplingRegime::Sleeping),
+              SamplingRegime::Sleeping);
 }
 
 TEST(RegimeJudgeTest, LateSharesFollowFromTheDelaysAndTheGaps) {
@@ -83,21 +84,37 @@ TEST(RegimeJudgeTest, LateSharesFollowFromTheDelaysAndTheGaps) {
     EXPECT_EQ(*sleeper.sleepingLateShare(10 * MS, MARGIN_FLOOR), 0.0);
     // A 5 ms gap every 100 ms at 50 us: 98 of the 1988 deliveries each time.
     const RegimeJudge spinner = judgeOf({0, 0, 1000 * MS, 100 * MS, 5 * MS});
-    EXPECT_NEAR(*spinner.spinningLateShare(P60), (5.0 * MS / P60 - 1) / (100.0 * MS / P60), 0.1 * 0.049);
-    EXPECT_EQ(*spinner.spinningLateShare(10 * MS), 0.0);
-    // Too little to judge by.
+    EXPECT_NEAR(*spinner.spinningLateShare(P60, SamplingRegime::Spinning), (5.0 * MS / P60 - 1) / (100.0 * MS / P60),
+                0.1 * 0.049);
+    EXPECT_EQ(*spinner.spinningLateShare(10 * MS, SamplingRegime::Spinning), 0.0);
+    // Too little to judge by: tried for half a second or until 10 deliveries
+    // are lost, kept while a quarter of either is left.
     EXPECT_FALSE(judgeOf({}, 10).sleepingLateShare(P200, P200 / 6));
-    EXPECT_FALSE(judgeOf({0, 0, 10 * MS}).spinningLateShare(P200));
+    struct Spun {
+        Machine machine;
+        SamplingRegime current;
+        bool known;
+    };
+    for (const Spun& c : {Spun{{0, 0, 400 * MS}, SamplingRegime::Spinning, false},
+                          Spun{{0, 0, 500 * MS}, SamplingRegime::Spinning, true},
+                          Spun{{0, 0, 200 * MS}, SamplingRegime::Sleeping, true},
+                          Spun{{0, 0, 100 * MS}, SamplingRegime::Sleeping, false},
+                          // One 2 ms gap at 168 us: 10.9 deliveries.
+                          Spun{{0, 0, 50 * MS, 50 * MS, 2 * MS}, SamplingRegime::Spinning, true},
+                          Spun{{0, 0, 50 * MS, 50 * MS, 1 * MS}, SamplingRegime::Spinning, false}}) {
+        SCOPED_TRACE(c.machine.spunNs + c.machine.gapNs);
+        EXPECT_EQ(judgeOf(c.machine).spinningLateShare(P200, c.current).has_value(), c.known);
+    }
 }
 
 TEST(RegimeJudgeTest, AMachineThatGetsQuietAgainIsJudgedAnew) {
     RegimeJudge judge = judgeOf({100, 400 * US, 1000 * MS, 0, 0});
     judge.age(1);
-    ASSERT_EQ(judge.regimeFor(P200, P200 / 6, MARGIN_FLOOR), SamplingRegime::Spinning);
+    ASSERT_EQ(judge.regimeFor(P200, P200 / 6, MARGIN_FLOOR, SamplingRegime::Spinning), SamplingRegime::Spinning);
     // A minute on, the old wakes weigh little beside the new ones.
     judge.age(1 + 60'000 * MS);
     for (int i = 0; i < 10'000; ++i) judge.observeWake(5 * US);
-    EXPECT_EQ(judge.regimeFor(P200, P200 / 6, MARGIN_FLOOR), SamplingRegime::Sleeping);
+    EXPECT_EQ(judge.regimeFor(P200, P200 / 6, MARGIN_FLOOR, SamplingRegime::Spinning), SamplingRegime::Sleeping);
 }
 
 }  // namespace
