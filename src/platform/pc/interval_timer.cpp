@@ -23,7 +23,7 @@ namespace zap {
 namespace {
 
 // How often the regime is judged anew while a schedule runs.
-constexpr std::int64_t JUDGE_INTERVAL_NS = 62'500'000;
+constexpr std::int64_t JUDGE_INTERVAL_NS = 15'625'000;
 // While spinning, this many deliveries a second are waited for asleep
 // instead (where the process may run real-time), so that what sleeping
 // would lose stays known at a small cost.
@@ -180,6 +180,7 @@ void runTimerThread(std::promise<void> policyKnown) {
             delivered = 0;
             haveSchedule = true;
             probeEvery = static_cast<std::uint64_t>(std::max<std::int64_t>(1, 1'000'000'000 / period / SLEEP_PROBES_PER_SECOND));
+            judge.startSchedule();
             judgeRegime(t0);
             takenGeneration.store(generation, std::memory_order_release);
         }
@@ -209,6 +210,7 @@ void runTimerThread(std::promise<void> policyKnown) {
             late = 1;
         }
         if (late != 0) lateDeliveries.fetch_add(late, std::memory_order_relaxed);
+        judge.observeDelivery(kind.sleeps ? SamplingRegime::Sleeping : SamplingRegime::Spinning, late);
         deliveryDeadline.store(deadline, std::memory_order_relaxed);
         deliverTimerInterrupt();
         ++delivered;

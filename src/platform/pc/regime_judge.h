@@ -49,6 +49,12 @@ public:
     // the loop itself (and of the odd hypervisor exit), never a period.
     static constexpr std::int64_t SPIN_GAP_NS = 1'000;
 
+    // A new schedule: what was delivered at the last one's period says
+    // nothing of this one's (the delays and gaps still do).
+    void startSchedule();
+    // A delivery made by a wait in this regime, late or not (late: how many
+    // deliveries it made late, more than one after a long hold).
+    void observeDelivery(SamplingRegime waitedBy, std::uint32_t late);
     // A sleep asked to end at t ended delayNs after t.
     void observeWake(std::int64_t delayNs) { wakes_.add(delayNs); }
     // Spun this long under the normal policy, of which a stretch of gapNs
@@ -60,6 +66,9 @@ public:
 
     // The share of deliveries each regime would make late at this period
     // (margin: the sleeper's spin margin there); none without evidence enough.
+    // Where the schedule has run in a regime long enough, or lost enough,
+    // the share it really lost counts when it is the larger: a hold outside
+    // the waits (in the handler, say) shows only there.
     std::optional<double> sleepingLateShare(std::int64_t period, std::int64_t margin) const;
     // (while spinning, known only after MIN_SPUN_NS of it or MIN_SPUN_LATE
     // deliveries lost; else while KEPT_SHARE of either is left).
@@ -71,6 +80,16 @@ public:
                              SamplingRegime current) const;
 
 private:
+    struct Deliveries {
+        double made = 0;
+        double late = 0;
+        // The share, where there are enough of them to tell.
+        std::optional<double> lateShare() const;
+    };
+    Deliveries& deliveriesBy(SamplingRegime r) { return r == SamplingRegime::Sleeping ? slept_ : spun_; }
+
+    Deliveries slept_;
+    Deliveries spun_;
     DelayHistogram wakes_;
     DelayHistogram gaps_;
     double spunNs_ = 0;

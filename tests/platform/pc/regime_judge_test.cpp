@@ -107,6 +107,22 @@ TEST(RegimeJudgeTest, LateSharesFollowFromTheDelaysAndTheGaps) {
     }
 }
 
+TEST(RegimeJudgeTest, WhatTheScheduleReallyLostCountsWhereItIsMore) {
+    // The gaps and the wakes say both hold; the spinning deliveries say
+    // otherwise (held off outside the wait), so sleeping it is, for this schedule.
+    RegimeJudge judge = judgeOf({0, 0, 1000 * MS, 0, 0});
+    ASSERT_EQ(judge.regimeFor(P60, MARGIN_FLOOR, MARGIN_FLOOR, SamplingRegime::Spinning), SamplingRegime::Spinning);
+    for (int i = 0; i < 2000; ++i) judge.observeDelivery(SamplingRegime::Spinning, i % 100 == 0 ? 1 : 0);
+    EXPECT_NEAR(*judge.spinningLateShare(P60, SamplingRegime::Spinning), 0.01, 1e-9);
+    EXPECT_EQ(judge.regimeFor(P60, MARGIN_FLOOR, MARGIN_FLOOR, SamplingRegime::Spinning), SamplingRegime::Sleeping);
+    // Ten lost are enough to tell, however few were made.
+    RegimeJudge tried;
+    tried.observeDelivery(SamplingRegime::Spinning, 10);
+    EXPECT_TRUE(tried.spinningLateShare(P200, SamplingRegime::Spinning).has_value());
+    judge.startSchedule();
+    EXPECT_EQ(judge.regimeFor(P60, MARGIN_FLOOR, MARGIN_FLOOR, SamplingRegime::Spinning), SamplingRegime::Spinning);
+}
+
 TEST(RegimeJudgeTest, AMachineThatGetsQuietAgainIsJudgedAnew) {
     RegimeJudge judge = judgeOf({100, 400 * US, 1000 * MS, 0, 0});
     judge.age(1);
