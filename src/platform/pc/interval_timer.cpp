@@ -180,7 +180,7 @@ void runTimerThread(std::promise<void> policyKnown) {
             delivered = 0;
             haveSchedule = true;
             probeEvery = static_cast<std::uint64_t>(std::max<std::int64_t>(1, 1'000'000'000 / period / SLEEP_PROBES_PER_SECOND));
-            judge.startSchedule();
+            judge.startSchedule(period);
             judgeRegime(t0);
             takenGeneration.store(generation, std::memory_order_release);
         }
@@ -190,7 +190,7 @@ void runTimerThread(std::promise<void> policyKnown) {
         // under the normal policy: the scheduler wakes a thread that has spun
         // its share late, which would cost a probe far more than it tells.
         const bool probe = spinning && realTimeGranted.load(std::memory_order_relaxed) &&
-                           (delivered + 1) % probeEvery == 0;
+                           period > spinMargin.forPeriod(period) && (delivered + 1) % probeEvery == 0;
         if (probe) enterPolicyFor(SamplingRegime::Sleeping, realTime);
         const WaitKind kind{!spinning || probe, !realTime};
         const bool waited = waitUntil(deadline, period, generation, kind, spinMargin, judge);

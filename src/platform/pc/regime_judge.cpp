@@ -1,10 +1,32 @@
 #include "platform/pc/regime_judge.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zap {
 
-void RegimeJudge::startSchedule() {
+namespace {
+
+// A slow wake or a hold or two is chance on any machine: a regime is judged
+// by the deliveries its evidence makes late only once more than that many
+// wakes or holds made any, so that a single slow wake among the first few
+// at the tick rate does not condemn sleeping.
+double beyondChance(double late, double events) { return events > RegimeJudge::CHANCE_EVENTS ? late : 0.0; }
+
+// The deliveries a hold of this long past a deadline makes late, from a
+// deadline on (a sleeper's) or at a random phase (a spinner's).
+double lateAfterSleep(std::int64_t held, std::int64_t period) {
+    return held > period ? std::ceil(static_cast<double>(held) / static_cast<double>(period)) - 1.0 : 0.0;
+}
+double lateAfterGap(std::int64_t gap, std::int64_t period) {
+    return gap > period ? static_cast<double>(gap) / static_cast<double>(period) - 1.0 : 0.0;
+}
+
+}  // namespace
+
+void RegimeJudge::startSchedule(std::int64_t period) {
+    if (period == deliveriesPeriod_) return;
+    deliveriesPeriod_ = period;
     slept_ = {};
     spun_ = {};
 }
@@ -40,11 +62,9 @@ std::optional<double> RegimeJudge::sleepingLateShare(std::int64_t period, std::i
     if (wakes_.total() < MIN_WAKES || period <= 0) return std::nullopt;
     // Woken delay after deadline - margin, the thread delivers every deadline
     // due meanwhile back to back; those due more than a period before are late.
-    const double late = wakes_.sum([&](std::int64_t delay) {
-        const std::int64_t held = delay - margin;
-        return held > period ? std::ceil(static_cast<double>(held) / static_cast<double>(period)) - 1.0 : 0.0;
-    });
-    const double modelled = late / wakes_.total();
+    const double late = wakes_.sum([&](std::int64_t delay) { return lateAfterSleep(delay - margin, period); });
+    const double events = wakes_.sum([&](std::int64_t delay) { return delay - margin > period ? 1.0 : 0.0; });
+    const double modelled = beyondChance(late, events) / wakes_.total();
     const std::optional<double> seen = slept_.lateShare();
     return seen && *seen > modelled ? *seen : modelled;
 }
@@ -53,14 +73,11 @@ std::optional<double> RegimeJudge::spinningLateShare(std::int64_t period, Sampli
     if (period <= 0) return std::nullopt;
     const std::optional<double> seen = spun_.lateShare();
     if (spunNs_ <= 0) return seen;
-    // A gap at a random phase of the schedule: the deadlines in all but its
-    // last period come late.
-    const double late = gaps_.sum([&](std::int64_t gap) {
-        return gap > period ? static_cast<double>(gap) / static_cast<double>(period) - 1.0 : 0.0;
-    });
+    const double late = gaps_.sum([&](std::int64_t gap) { return lateAfterGap(gap, period); });
+    const double events = gaps_.sum([&](std::int64_t gap) { return gap > period ? 1.0 : 0.0; });
     const double kept = current == SamplingRegime::Spinning ? 1.0 : KEPT_SHARE;
     if (spunNs_ < kept * static_cast<double>(MIN_SPUN_NS) && late < kept * MIN_SPUN_LATE) return seen;
-    const double modelled = late / (spunNs_ / static_cast<double>(period));
+    const double modelled = beyondChance(late, events) / (spunNs_ / static_cast<double>(period));
     return seen && *seen > modelled ? *seen : modelled;
 }
 

@@ -28,6 +28,8 @@ enum class SamplingRegime : std::uint8_t { Sleeping, Spinning };
 class RegimeJudge {
 public:
     static constexpr double HOLD_LATE_SHARE = 0.001;
+    // Slow wakes or holds that any machine has now and then (see the source).
+    static constexpr double CHANCE_EVENTS = 2;
     // Wake-ups go on being seen (the spinner's probes, the tick), spinning
     // only while it is tried: a spin that lost is tried again about every
     // minute and a half, which keeps what the tries cost small.
@@ -49,9 +51,9 @@ public:
     // the loop itself (and of the odd hypervisor exit), never a period.
     static constexpr std::int64_t SPIN_GAP_NS = 1'000;
 
-    // A new schedule: what was delivered at the last one's period says
-    // nothing of this one's (the delays and gaps still do).
-    void startSchedule();
+    // A new schedule: what was delivered at another period says nothing of
+    // this one's (the delays and gaps still do); at the same one it stands.
+    void startSchedule(std::int64_t period);
     // A delivery made by a wait in this regime, late or not (late: how many
     // deliveries it made late, more than one after a long hold).
     void observeDelivery(SamplingRegime waitedBy, std::uint32_t late);
@@ -90,6 +92,7 @@ private:
 
     Deliveries slept_;
     Deliveries spun_;
+    std::int64_t deliveriesPeriod_ = 0;
     DelayHistogram wakes_;
     DelayHistogram gaps_;
     double spunNs_ = 0;

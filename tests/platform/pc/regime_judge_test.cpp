@@ -74,6 +74,11 @@ TEST(RegimeJudgeTest, ChoosesWhatLosesLessAndSleepsWhereThatHoldsAndPays) {
 TEST(RegimeJudgeTest, NothingKnownOfSleepingAtALongPeriodSleeps) {
     EXPECT_EQ(RegimeJudge().regimeFor(54 * MS, MARGIN_FLOOR, MARGIN_FLOOR, SamplingRegime::Sleeping),
               SamplingRegime::Sleeping);
+    // Nor does one slow wake among the first few at the tick rate condemn it.
+    const RegimeJudge judge = judgeOf({64, 3 * MS}, 64);
+    EXPECT_EQ(*judge.sleepingLateShare(P200, P200 / 6), 0.0);
+    EXPECT_EQ(judgeOf({16, 3 * MS}, 64).regimeFor(P200, P200 / 6, MARGIN_FLOOR, SamplingRegime::Sleeping),
+              SamplingRegime::Spinning);
 }
 
 TEST(RegimeJudgeTest, LateSharesFollowFromTheDelaysAndTheGaps) {
@@ -111,6 +116,7 @@ TEST(RegimeJudgeTest, WhatTheScheduleReallyLostCountsWhereItIsMore) {
     // The gaps and the wakes say both hold; the spinning deliveries say
     // otherwise (held off outside the wait), so sleeping it is, for this schedule.
     RegimeJudge judge = judgeOf({0, 0, 1000 * MS, 0, 0});
+    judge.startSchedule(P60);
     ASSERT_EQ(judge.regimeFor(P60, MARGIN_FLOOR, MARGIN_FLOOR, SamplingRegime::Spinning), SamplingRegime::Spinning);
     for (int i = 0; i < 2000; ++i) judge.observeDelivery(SamplingRegime::Spinning, i % 100 == 0 ? 1 : 0);
     EXPECT_NEAR(*judge.spinningLateShare(P60, SamplingRegime::Spinning), 0.01, 1e-9);
@@ -119,7 +125,11 @@ TEST(RegimeJudgeTest, WhatTheScheduleReallyLostCountsWhereItIsMore) {
     RegimeJudge tried;
     tried.observeDelivery(SamplingRegime::Spinning, 10);
     EXPECT_TRUE(tried.spinningLateShare(P200, SamplingRegime::Spinning).has_value());
-    judge.startSchedule();
+    // The same rate again stands by it, another starts afresh.
+    judge.startSchedule(P60);
+    judge.startSchedule(P60);
+    EXPECT_EQ(judge.regimeFor(P60, MARGIN_FLOOR, MARGIN_FLOOR, SamplingRegime::Spinning), SamplingRegime::Sleeping);
+    judge.startSchedule(P200);
     EXPECT_EQ(judge.regimeFor(P60, MARGIN_FLOOR, MARGIN_FLOOR, SamplingRegime::Spinning), SamplingRegime::Spinning);
 }
 
