@@ -37,8 +37,11 @@ void RegimeJudge::observeDelivery(SamplingRegime waitedBy, std::uint32_t late) {
     d.late += late;
 }
 
-std::optional<double> RegimeJudge::Deliveries::lateShare() const {
-    if (made * HOLD_LATE_SHARE < 1 && late < MIN_SPUN_LATE) return std::nullopt;
+std::optional<double> RegimeJudge::Deliveries::lateShare(bool modelKnown) const {
+    // Beside a model that knows the machine, only enough deliveries to show
+    // a share ten times smaller than the hold share speak; on their own (a
+    // try), ten lost already say it fails.
+    if (made * HOLD_LATE_SHARE < (modelKnown ? 10 : 1) && (modelKnown || late < MIN_SPUN_LATE)) return std::nullopt;
     return late / made;
 }
 
@@ -65,18 +68,18 @@ std::optional<double> RegimeJudge::sleepingLateShare(std::int64_t period, std::i
     const double late = wakes_.sum([&](std::int64_t delay) { return lateAfterSleep(delay - margin, period); });
     const double events = wakes_.sum([&](std::int64_t delay) { return delay - margin > period ? 1.0 : 0.0; });
     const double modelled = beyondChance(late, events) / wakes_.total();
-    const std::optional<double> seen = slept_.lateShare();
+    const std::optional<double> seen = slept_.lateShare(true);
     return seen && *seen > modelled ? *seen : modelled;
 }
 
 std::optional<double> RegimeJudge::spinningLateShare(std::int64_t period, SamplingRegime current) const {
     if (period <= 0) return std::nullopt;
-    const std::optional<double> seen = spun_.lateShare();
-    if (spunNs_ <= 0) return seen;
     const double late = gaps_.sum([&](std::int64_t gap) { return lateAfterGap(gap, period); });
     const double events = gaps_.sum([&](std::int64_t gap) { return gap > period ? 1.0 : 0.0; });
     const double kept = current == SamplingRegime::Spinning ? 1.0 : KEPT_SHARE;
-    if (spunNs_ < kept * static_cast<double>(MIN_SPUN_NS) && late < kept * MIN_SPUN_LATE) return seen;
+    const bool modelKnown = spunNs_ >= kept * static_cast<double>(MIN_SPUN_NS) || late >= kept * MIN_SPUN_LATE;
+    const std::optional<double> seen = spun_.lateShare(modelKnown);
+    if (!modelKnown) return seen;
     const double modelled = beyondChance(late, events) / (spunNs_ / static_cast<double>(period));
     return seen && *seen > modelled ? *seen : modelled;
 }

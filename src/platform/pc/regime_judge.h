@@ -68,9 +68,10 @@ public:
 
     // The share of deliveries each regime would make late at this period
     // (margin: the sleeper's spin margin there); none without evidence enough.
-    // Where the schedule has run in a regime long enough, or lost enough,
-    // the share it really lost counts when it is the larger: a hold outside
-    // the waits (in the handler, say) shows only there.
+    // Where the schedule has run in a regime long enough (or, on a try with
+    // no model yet, lost enough), the share it really lost counts when it is
+    // the larger: a hold outside the waits (in the handler, say) shows only
+    // there.
     std::optional<double> sleepingLateShare(std::int64_t period, std::int64_t margin) const;
     // (while spinning, known only after MIN_SPUN_NS of it or MIN_SPUN_LATE
     // deliveries lost; else while KEPT_SHARE of either is left).
@@ -86,7 +87,7 @@ private:
         double made = 0;
         double late = 0;
         // The share, where there are enough of them to tell.
-        std::optional<double> lateShare() const;
+        std::optional<double> lateShare(bool modelKnown) const;
     };
     Deliveries& deliveriesBy(SamplingRegime r) { return r == SamplingRegime::Sleeping ? slept_ : spun_; }
 

@@ -118,13 +118,17 @@ TEST(RegimeJudgeTest, WhatTheScheduleReallyLostCountsWhereItIsMore) {
     RegimeJudge judge = judgeOf({0, 0, 1000 * MS, 0, 0});
     judge.startSchedule(P60);
     ASSERT_EQ(judge.regimeFor(P60, MARGIN_FLOOR, MARGIN_FLOOR, SamplingRegime::Spinning), SamplingRegime::Spinning);
-    for (int i = 0; i < 2000; ++i) judge.observeDelivery(SamplingRegime::Spinning, i % 100 == 0 ? 1 : 0);
+    for (int i = 0; i < 10'000; ++i) judge.observeDelivery(SamplingRegime::Spinning, i % 100 == 0 ? 1 : 0);
     EXPECT_NEAR(*judge.spinningLateShare(P60, SamplingRegime::Spinning), 0.01, 1e-9);
     EXPECT_EQ(judge.regimeFor(P60, MARGIN_FLOOR, MARGIN_FLOOR, SamplingRegime::Spinning), SamplingRegime::Sleeping);
-    // Ten lost are enough to tell, however few were made.
+    // On a try, ten lost are enough to tell, however few were made; beside
+    // a model, a burst among few deliveries is not.
     RegimeJudge tried;
     tried.observeDelivery(SamplingRegime::Spinning, 10);
     EXPECT_TRUE(tried.spinningLateShare(P200, SamplingRegime::Spinning).has_value());
+    RegimeJudge modelled = judgeOf({0, 0, 1000 * MS, 0, 0});
+    modelled.observeDelivery(SamplingRegime::Spinning, 10);
+    EXPECT_EQ(*modelled.spinningLateShare(P200, SamplingRegime::Spinning), 0.0);
     // The same rate again stands by it, another starts afresh.
     judge.startSchedule(P60);
     judge.startSchedule(P60);
