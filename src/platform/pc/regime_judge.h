@@ -31,8 +31,8 @@ public:
     // Slow wakes or holds that any machine has now and then (see the source).
     static constexpr double CHANCE_EVENTS = 2;
     // Wake-ups go on being seen (the spinner's probes, the tick), spinning
-    // only while it is tried: a spin that lost is tried again about every
-    // minute and a half, which keeps what the tries cost small.
+    // only while it is tried: a spin that lost is tried again after about
+    // two minutes, which keeps what the tries cost small.
     static constexpr double WAKES_HALF_LIFE_SECONDS = 10.0;
     static constexpr double SPIN_HALF_LIFE_SECONDS = 60.0;
     // Evidence below this is too little to judge by. The scheduler holds a
