@@ -10,7 +10,8 @@
 // (SCHED_FIFO 10 where the process may). Their late deliveries and lateness
 // are the floors our figures are set against; the ratio is to the better
 // one. The three take turns a second at a time, so a change in the machine's
-// load falls on all alike.
+// load falls on all alike, and each floor is one thread for the whole run,
+// as ours is.
 // Prints figures; never fails on them.
 #include <pthread.h>
 #include <sched.h>
@@ -21,9 +22,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,10 +103,67 @@ void deliverDue(std::int64_t now, std::int64_t period, std::int64_t t0, std::uin
     }
 }
 
+// A thread that lives as long as ours and waits, asleep, between its turns,
+// so that what the scheduler remembers of a thread's past (a spinner that
+// took its share is preempted sooner) weighs on the floors as on ours.
+class FloorThread {
+public:
+    explicit FloorThread(std::function<void()> setUp) : thread_([this, setUp] { run(setUp); }) {}
+    ~FloorThread() {
+        {
+            const std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    // Runs work on the thread and returns when it is done.
+    void runTurn(std::function<void()> work) {
+        std::unique_lock lock(mutex_);
+        work_ = std::move(work);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !work_; });
+    }
+
+private:
+    void run(const std::function<void()>& setUp) {
+        setUp();
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return quit_ || work_; });
+            if (quit_) return;
+            lock.unlock();
+            work_();
+            lock.lock();
+            work_ = nullptr;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::function<void()> work_;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+FloorThread& spinningFloorThread() {
+    static FloorThread thread([] {});
+    return thread;
+}
+
+FloorThread& sleepingFloorThread() {
+    static FloorThread thread([] {
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        zap::enterRealTimePolicy();
+    });
+    return thread;
+}
+
 void measureSpinningFloor(std::uint16_t count, double seconds, Floor& floor) {
     const std::uint32_t clocks = count == 0 ? 65536 : count;
     const std::int64_t period = zap::timerPeriodNanoseconds(count);
-    std::thread spinner([&] {
+    spinningFloorThread().runTurn([&] {
         const std::int64_t t0 = zap::monotonicNanoseconds();
         const std::int64_t end = t0 + static_cast<std::int64_t>(seconds * 1e9);
         std::uint64_t n = 1;
@@ -115,15 +176,12 @@ void measureSpinningFloor(std::uint16_t count, double seconds, Floor& floor) {
             deliverDue(now, period, t0, clocks, n, deadline, floor);
         }
     });
-    spinner.join();
 }
 
 void measureSleepingFloor(std::uint16_t count, double seconds, Floor& floor) {
     const std::uint32_t clocks = count == 0 ? 65536 : count;
     const std::int64_t period = zap::timerPeriodNanoseconds(count);
-    std::thread sleeper([&] {
-        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-        zap::enterRealTimePolicy();
+    sleepingFloorThread().runTurn([&] {
         const std::int64_t t0 = zap::monotonicNanoseconds();
         const std::int64_t end = t0 + static_cast<std::int64_t>(seconds * 1e9);
         std::uint64_t n = 1;
@@ -135,7 +193,6 @@ void measureSleepingFloor(std::uint16_t count, double seconds, Floor& floor) {
             deliverDue(now, period, t0, clocks, n, deadline, floor);
         }
     });
-    sleeper.join();
 }
 
 struct Ours {
