@@ -148,6 +148,7 @@ void runTimerThread(std::promise<void> policyKnown) {
     realTimeGranted.store(realTime, std::memory_order_release);
     SpinMargin spinMargin;
     RegimeJudge judge;
+    judge.sleepsRealTime(realTime);
     // The first schedule is the BIOS tick's, a sleeping one.
     SamplingRegime regime = SamplingRegime::Sleeping;
     shownRegime.store(regime, std::memory_order_release);

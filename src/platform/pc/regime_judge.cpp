@@ -68,7 +68,7 @@ std::optional<double> RegimeJudge::sleepingLateShare(std::int64_t period, std::i
     const double late = wakes_.sum([&](std::int64_t delay) { return lateAfterSleep(delay - margin, period); });
     const double events = wakes_.sum([&](std::int64_t delay) { return delay - margin > period ? 1.0 : 0.0; });
     const double modelled = beyondChance(late, events) / wakes_.total();
-    const std::optional<double> seen = slept_.lateShare(true);
+    const std::optional<double> seen = slept_.lateShare(sleepsRealTime_);
     return seen && *seen > modelled ? *seen : modelled;
 }
 

@@ -51,6 +51,11 @@ public:
     // the loop itself (and of the odd hypervisor exit), never a period.
     static constexpr std::int64_t SPIN_GAP_NS = 1'000;
 
+    // Whether a sleep here runs real-time. A normal thread that wakes from a
+    // fast schedule waits behind others more than the wake-ups of the tick
+    // rate tell, so there, as for a spinning try, ten deliveries lost asleep
+    // already say sleeping fails.
+    void sleepsRealTime(bool realTime) { sleepsRealTime_ = realTime; }
     // A new schedule: what was delivered at another period says nothing of
     // this one's (the delays and gaps still do); at the same one it stands.
     void startSchedule(std::int64_t period);
@@ -94,6 +99,7 @@ private:
     Deliveries slept_;
     Deliveries spun_;
     std::int64_t deliveriesPeriod_ = 0;
+    bool sleepsRealTime_ = true;
     DelayHistogram wakes_;
     DelayHistogram gaps_;
     double spunNs_ = 0;

@@ -137,6 +137,19 @@ TEST(RegimeJudgeTest, WhatTheScheduleReallyLostCountsWhereItIsMore) {
     EXPECT_EQ(judge.regimeFor(P60, MARGIN_FLOOR, MARGIN_FLOOR, SamplingRegime::Spinning), SamplingRegime::Spinning);
 }
 
+TEST(RegimeJudgeTest, ANormalSleeperThatLosesTenIsNotTriedAgainAtThatRate) {
+    // The tick's wake-ups were all on time; ten lost asleep at count 200.
+    for (const bool realTime : {true, false}) {
+        SCOPED_TRACE(realTime);
+        RegimeJudge judge = judgeOf({0, 0, 1000 * MS, 0, 0});
+        judge.sleepsRealTime(realTime);
+        judge.startSchedule(P200);
+        for (int i = 0; i < 1000; ++i) judge.observeDelivery(SamplingRegime::Sleeping, i % 100 == 0 ? 1 : 0);
+        EXPECT_EQ(judge.regimeFor(P200, P200 / 6, MARGIN_FLOOR, SamplingRegime::Sleeping),
+                  realTime ? SamplingRegime::Sleeping : SamplingRegime::Spinning);
+    }
+}
+
 TEST(RegimeJudgeTest, AMachineThatGetsQuietAgainIsJudgedAnew) {
     RegimeJudge judge = judgeOf({100, 400 * US, 1000 * MS, 0, 0});
     judge.age(1);
