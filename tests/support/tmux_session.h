@@ -216,6 +216,25 @@ public:
     bool waitForText(std::string_view text, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
         return waitUntil([&] { return capture().find(text) != std::string::npos; }, timeout);
     }
+    // For work whose length depends on the machine, which shows its progress
+    // (the calibration's hold check): waits as long as the screen keeps
+    // changing, until it has stood still for stall.
+    bool waitForTextWhileTheScreenChanges(std::string_view text, std::chrono::milliseconds stall = DEFAULT_TIMEOUT) {
+        std::string last = capture();
+        auto stillSince = std::chrono::steady_clock::now();
+        for (;;) {
+            const std::string screen = capture();
+            if (screen.find(text) != std::string::npos) return true;
+            const auto now = std::chrono::steady_clock::now();
+            if (screen != last) {
+                last = screen;
+                stillSince = now;
+            } else if (now - stillSince > stall) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
     bool waitForTextGone(std::string_view text, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
         return waitUntil([&] { return capture().find(text) == std::string::npos; }, timeout);
     }
