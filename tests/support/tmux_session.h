@@ -101,7 +101,7 @@ inline std::string readWholeFile(const std::filesystem::path& path) {
 // "Pane is dead" line would scroll it.
 inline constexpr const char* WRAPPER_SCRIPT =
     "stty -g > stty-before\n"
-    "sh -c 'echo $$ > zapla.pid; exec \"$0\"' \"$1\"\n"
+    "sh -c 'echo $$ > zapla.pid; exec \"$0\" \"$@\"' \"$@\"\n"
     "echo $? > exit-status\n"
     "stty -g > stty-after\n"
     "exec sleep 600\n";
@@ -171,10 +171,12 @@ public:
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
 
-    // zapla under WRAPPER_SCRIPT.
-    static TmuxSession wrappedZapla(int columns = 80, int rows = 25, std::vector<File> files = {}) {
+    // zapla under WRAPPER_SCRIPT, with these arguments (words for the shell).
+    static TmuxSession wrappedZapla(int columns = 80, int rows = 25, std::vector<File> files = {},
+                                    const std::string& arguments = {}) {
         files.push_back({"run.sh", WRAPPER_SCRIPT});
-        return TmuxSession("sh ./run.sh " + zaplaPath().string(), columns, rows, files);
+        return TmuxSession("sh ./run.sh " + zaplaPath().string() + (arguments.empty() ? "" : " " + arguments), columns, rows,
+                           files);
     }
 
     // An interactive shell in the pane, for job control (Ctrl-Z, fg).
