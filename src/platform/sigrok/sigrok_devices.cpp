@@ -239,6 +239,26 @@ std::string descriptionOf(const sr_dev_inst* device) {
     return text;
 }
 
+// The device's connection as its driver's conn= takes it again: the
+// driver's own (fx2lafw's bus.address), else the library's connection id,
+// but not a USB port path ("usb/1-1"), which no driver's conn= parses.
+std::string connectionOf(sr_dev_driver* driver, const sr_dev_inst* device) {
+    // Asked only where offered, so the library logs no refusal.
+    const bool offered =
+        (sr_dev_config_capabilities_list(device, nullptr, static_cast<int>(SR_CONF_CONN)) & static_cast<int>(SR_CONF_GET)) != 0;
+    GVariant* value = nullptr;
+    if (offered && sr_config_get(driver, device, nullptr, SR_CONF_CONN, &value) == SR_OK && value != nullptr) {
+        const Variant held(value);
+        if (g_variant_is_of_type(held.get(), G_VARIANT_TYPE_STRING)) {
+            const std::string text = g_variant_get_string(held.get(), nullptr);
+            if (!text.empty()) return text;
+        }
+    }
+    const char* id = sr_dev_inst_connid_get(device);
+    if (id == nullptr || std::string_view(id).starts_with("usb/")) return {};
+    return id;
+}
+
 SigrokDeviceInfo infoOf(sr_dev_driver* driver, sr_dev_inst* device, const SigrokDeviceSpec& scannedWith) {
     SigrokDeviceInfo info;
     info.spec.driver = driver->name;
@@ -247,10 +267,10 @@ SigrokDeviceInfo infoOf(sr_dev_driver* driver, sr_dev_inst* device, const Sigrok
         const sr_key_info* key = sr_key_info_name_get(SR_KEY_CONFIG, option.first.c_str());
         if (key != nullptr && isScanOption(driver, key->key)) info.spec.options.push_back(option);
     }
-    const char* connection = sr_dev_inst_connid_get(device);
+    const std::string connection = connectionOf(driver, device);
     const bool connGiven = std::any_of(info.spec.options.begin(), info.spec.options.end(),
                                        [](const SigrokOption& o) { return o.first == "conn"; });
-    if (connection != nullptr && *connection != '\0' && !connGiven) info.spec.options.emplace_back("conn", connection);
+    if (!connection.empty() && !connGiven) info.spec.options.emplace_back("conn", connection);
     info.description = descriptionOf(device);
     info.channelNames = sigrokLogicChannelNames(device);
     info.rates = offeredRates(driver, device);
