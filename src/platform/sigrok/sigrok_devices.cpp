@@ -3,6 +3,7 @@
 #include <libsigrok/libsigrok.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -11,10 +12,15 @@
 #include <thread>
 
 #include "platform/sigrok/sigrok_library.h"
+#include "platform/usb/usb_presence.h"
 
 namespace zap {
 
 namespace {
+
+// How long a USB device whose feed has ended may take to leave its bus
+// before it counts as still there; only a feed that ended by itself waits.
+constexpr std::chrono::milliseconds USB_UNPLUG_PATIENCE{500};
 
 struct VariantUnref {
     void operator()(GVariant* value) const { g_variant_unref(value); }
@@ -344,6 +350,7 @@ struct SigrokDeviceRun::State {
     std::atomic<bool> endFromDevice{false};
     std::uint64_t rate = 0;
     std::uint64_t goneBefore = 0;
+    std::string connection;  // as conn= takes it, or empty
 
     // The feed, in the session's thread only until it has ended.
     SampleSink* sink = nullptr;
@@ -438,6 +445,7 @@ bool SigrokDeviceRun::start(const SigrokDeviceSpec& spec, std::uint64_t rate, st
         return false;
     }
     s.opened = true;
+    s.connection = connectionOf(driver, s.device);
     for (const GSList* l = sr_dev_inst_channels_get(s.device); l != nullptr; l = l->next) {
         auto* channel = static_cast<sr_channel*>(l->data);
         sr_dev_channel_enable(channel, channel->type == SR_CHANNEL_LOGIC ? TRUE : FALSE);
@@ -523,6 +531,10 @@ void SigrokDeviceRun::join() {
         s.finishFeed();
     }
     s.end.deviceGone = sigrokDeviceGoneReports() != s.goneBefore;
+    // A transfer that ends as the device goes is not always logged (fx2lafw
+    // aborts on LIBUSB_TRANSFER_NO_DEVICE without a word): the bus tells.
+    if (s.end.endedByDevice && !s.end.deviceGone)
+        s.end.deviceGone = usbDeviceLeftBus(s.connection, USB_UNPLUG_PATIENCE);
     s.end.problem = sigrokFirstError();
 }
 
