@@ -244,6 +244,9 @@ zapla_expect_busy() {
     expect_step "$1" "$2" 1 && expect_message "$1" "$2" "Another program or driver has already claimed it."
 }
 zapla_expect_unconfigured() { expect_step "$1" "$2" 0; }
+zapla_expect_refused() {
+    expect_step "$1" "$2" 1 && expect_message "$1" "$2" "LIBUSB_ERROR_ACCESS. - no access to the USB device: install libsigrok's udev rules, join the group plugdev"
+}
 # The analyzer's screens, in a tmux pane (tests/hw/guest_pane.sh); what
 # the input screen takes is remembered under /tmp/state.
 zapla_pane_start() {
@@ -564,6 +567,19 @@ case_trigger_check() {
     done
 }
 
+# A user the board's device file does not let in (devtmpfs makes it root's
+# alone, as a system without libsigrok's udev rules does): the capture
+# says why there is no device and what to do.
+case_access_steps() {
+    has_hook "$1" expect_refused || return 0
+    echo "grep -q '^user:' /etc/passwd || echo 'user:x:1000:1000::/tmp:/bin/sh' >>/etc/passwd"
+    echo "step ${1}_refused su -s /bin/sh user -c '$("${1}_capture" "${1}_refused" a 1m 1000)'"
+}
+case_access_check() {
+    has_hook "$1" expect_refused || return 0
+    "${1}_expect_refused" boards "${1}_refused"
+}
+
 case_unconfigured_steps() {
     local step=${1}_unconfigured
     echo "step $step $("${1}_capture" "$step" u 1m 100000)"
@@ -669,7 +685,7 @@ build_initramfs
 # boot, the boards it plugs in before its cases (- for none), its cases;
 # the cases of faults plug in board a themselves, each as it needs it.
 boots=(
-    "boards a,b,u scan screen captures trigger unconfigured"
+    "boards a,b,u scan screen captures trigger access unconfigured"
     "faults - early unplug screen_unplug busy throughput"
 )
 
