@@ -270,6 +270,14 @@ std::optional<std::string> chooseInput(const std::optional<std::string>& input, 
     if (*input == "lpt1" || *input == "lpt2") {
         address = *input == "lpt1" ? LPT1_STATUS_ADDRESS : LPT2_STATUS_ADDRESS;
         selectStatusPort(address);
+        // A port named on the command line is that port: the simulator the
+        // menu falls back to is never taken in its place unasked.
+        const std::string described = describeInput(address);
+        if (described.rfind("input: LPT", 0) != 0) {
+            const std::string prefix = "input: simulator - ";
+            const std::string why = described.rfind(prefix, 0) == 0 ? described.substr(prefix.size()) : "no such port on this machine";
+            return *input + ": " + why + " (--input simulator takes the simulator)";
+        }
     } else if (*input == "simulator") {
         overrideStatusSource(simulatorStatusSource());
     } else {
@@ -288,9 +296,11 @@ public:
         if (progress.waitedNanoseconds < next_) return;
         next_ = progress.waitedNanoseconds + (terminal_ ? TERMINAL_STATUS_INTERVAL_NS : LOG_STATUS_INTERVAL_NS);
         std::array<char, ACQUISITION_STATUS_SIZE> text{};
-        acquisitionStatusText(progress, text);
-        if (terminal_) std::fprintf(stderr, "\r%s\033[K", text.data());
-        else std::fprintf(stderr, "%s\n", text.data());
+        std::string line = acquisitionStatusText(progress, text);
+        // No key stops a command; SIGINT does.
+        if (const std::size_t at = line.find(" - ANY KEY STOPS"); at != std::string::npos) line.replace(at, std::string::npos, " - CTRL-C STOPS");
+        if (terminal_) std::fprintf(stderr, "\r%s\033[K", line.c_str());
+        else std::fprintf(stderr, "%s\n", line.c_str());
         shown_ = true;
     }
     void end() {
@@ -308,7 +318,9 @@ private:
 const char* captureCommandUsage() {
     return "usage: zapla capture [--trigger PATTERN] [--clock 1..5] [--input SOURCE] [--timeout SECONDS]\n"
            "                     [--rate RATE] [--samples COUNT | --time TIME] [--pretrigger PERCENT]\n"
-           "                     [-o FILE] [--vcd FILE] [--csv FILE] [--sr FILE] [--png FILE [--at INDEX] [--invert]]\n"
+           "                     [-o FILE] [--vcd FILE] [--csv FILE] [--sr FILE]\n"
+           "                     [--png FILE [--at INDEX] [--zoom LEVEL] [--marker INDEX] [--invert]]\n"
+           "                     [--annotations FILE [--annotations-format table|sigrok]] [--decode DECODERS]\n"
            "       zapla capture --list-inputs\n";
 }
 
@@ -569,7 +581,7 @@ int runCaptureCommand(int argc, char** argv) {
     startPc();
     StatusLine status;
     bool timedOut = false;
-    bool policyShown = false;
+    const char* policyShown = nullptr;
     AcquisitionEnd end = AcquisitionEnd::Complete;
     {
         const ScopedInterruptCatch interruptCatch;
@@ -577,9 +589,11 @@ int runCaptureCommand(int argc, char** argv) {
             args.timeoutSeconds ? static_cast<std::int64_t>(*args.timeoutSeconds * 1e9) : INT64_MAX;
         end = acquireSamples(triggerConditionsOf(settings), static_cast<std::uint16_t>(count & 0xFFFF), capture,
                              [&](const AcquisitionProgress& progress) {
-                                 // Known once the timer runs at the capture's count.
-                                 if (!policyShown) std::fprintf(stderr, "zapla: sampler: %s\n", samplerPolicyText());
-                                 policyShown = true;
+                                 // Known once the timer runs at the capture's count, and
+                                 // again whenever the thread judges the machine anew.
+                                 const char* policy = samplerPolicyText();
+                                 if (policy != policyShown) std::fprintf(stderr, "zapla: sampler: %s\n", policy);
+                                 policyShown = policy;
                                  status.show(progress);
                                  if (interrupted != 0) return false;
                                  timedOut = !progress.triggered && progress.waitedNanoseconds >= timeout;
@@ -596,8 +610,8 @@ int runCaptureCommand(int argc, char** argv) {
     }
     capture.timeBase = TimeBase::ofTimer(settings.clockRate, settings.clockSelect);
     if (capture.late.count != 0)
-        std::fprintf(stderr, "zapla: %llu samples late - times may be off\n",
-                     static_cast<unsigned long long>(capture.late.count));
+        std::fprintf(stderr, "zapla: %llu sample%s late - times may be off\n",
+                     static_cast<unsigned long long>(capture.late.count), capture.late.count == 1 ? "" : "s");
 
     return writeCaptureOutputs(args, settings, capture, CAPTURE_EXIT_OK);
 }
