@@ -13,8 +13,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace zap {
@@ -135,6 +135,20 @@ private:
     std::size_t sent_ = 0;
 };
 
+// Ended children not yet reaped.
+std::mutex childrenToReapLock;
+std::vector<pid_t> childrenToReap;
+
+void reapLater(pid_t pid) {
+    const std::lock_guard<std::mutex> held(childrenToReapLock);
+    childrenToReap.push_back(pid);
+}
+
+void reapEndedChildren() {
+    const std::lock_guard<std::mutex> held(childrenToReapLock);
+    std::erase_if(childrenToReap, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
 struct ChildProcess {
     pid_t pid = -1;
     int fd = -1;
@@ -157,12 +171,11 @@ struct ChildProcess {
         if (slots != nullptr) munmap(slots, SAMPLE_SLOTS * SAMPLE_SLOT_BYTES);
         if (pid > 0) {
             kill(pid, SIGKILL);
-            // Its address space comes down while the program goes on: a
-            // deep file's reader takes milliseconds to end.
-            std::thread([reaped = pid] {
-                while (waitpid(reaped, nullptr, 0) < 0 && errno == EINTR) {
-                }
-            }).detach();
+            // Its address space comes down while the program goes on (a
+            // deep file's reader takes milliseconds to end); it is reaped
+            // when the next child starts. Not by a thread: one ending while
+            // the next child forks can leave a sanitizer's lock held there.
+            if (waitpid(pid, nullptr, WNOHANG) == 0) reapLater(pid);
         }
     }
     // How it ended, once its pipe is closed.
@@ -190,6 +203,7 @@ struct ChildEnds {
 // Starts work in a child that writes its pieces to the pipe; nothing when
 // no child could be made (problem says why).
 std::optional<ChildProcess> startChild(const std::function<void(const ChildEnds&)>& work, std::string& problem) {
+    reapEndedChildren();
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         problem = std::string("no pipe for libsigrok's reader: ") + std::strerror(errno);
