@@ -86,6 +86,8 @@ void runStreamAcquisition(const InputChoice& input) {
         request.depth = input.depthAtRate();
         request.pretriggerPercent = input.pretriggerPercent;
         request.trigger = triggerConditionsOf(settings);
+        request.holdSamples = holdSamplesOf(settings);
+        request.pulse = settings.pulse;
         std::int64_t nextStatus = 0;
         outcome = acquireStream(*source, input.rateHz, request, [&](const AcquisitionProgress& progress) {
             if (progress.waitedNanoseconds >= nextStatus) {
@@ -151,8 +153,6 @@ void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t 
     AnalyzerState& state = analyzerState();
     CaptureSettings& settings = state.settings;
     Capture& capture = state.capture;
-    const TriggerConditions trigger =
-        triggerConditionsFor(pattern, dontCare, settings.triggerRising, settings.triggerFalling);
     const std::uint32_t count = timerCountFor(state.timerDivisor, clockCode);
     if (count > LARGEST_TIMER_COUNT) {
         // The low 16 bits would program a faster rate than the screens show.
@@ -183,7 +183,12 @@ void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t 
         stoppingKey = getChar();
         return false;
     };
-    const AcquisitionEnd end = acquireSamples(trigger, static_cast<std::uint16_t>(count & 0xFFFF), capture, poll);
+    CaptureSettings asked = settings;
+    asked.triggerPattern = pattern;
+    asked.triggerDontCare = dontCare;
+    asked.clockSelect = clockCode;
+    const TimerCaptureRequest request = timerCaptureRequestFor(asked, state.input.pretriggerPercent);
+    const AcquisitionEnd end = acquireSamples(request, static_cast<std::uint16_t>(count & 0xFFFF), capture, poll);
     capture.timeBase = TimeBase::ofTimer(settings.clockRate, clockCode);
     clearStatus();
     printFormatted("ACQUISITION COMPLETE LOADING DATA\n");
