@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "acquire/acquisition_engine.h"
+#include "acquire/capture_run.h"
 #include "acquire/input_kinds.h"
 #include "acquire/stream_acquisition.h"
 #include "acquire/trigger.h"
@@ -82,12 +83,7 @@ void runStreamAcquisition(const InputChoice& input) {
     if (source != nullptr) {
         moveCursor(1, STATUS_ROW);
         printFormatted("OPENING %s", screenLine(input.description, 60).c_str());
-        StreamCaptureRequest request;
-        request.depth = input.depthAtRate();
-        request.pretriggerPercent = input.pretriggerPercent;
-        request.trigger = triggerConditionsOf(settings);
-        request.holdSamples = holdSamplesOf(settings);
-        request.pulse = settings.pulse;
+        const StreamCaptureRequest request = streamCaptureRequestFor(input, settings);
         std::int64_t nextStatus = 0;
         outcome = acquireStream(*source, input.rateHz, request, [&](const AcquisitionProgress& progress) {
             if (progress.waitedNanoseconds >= nextStatus) {

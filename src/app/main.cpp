@@ -22,8 +22,10 @@
 #include "settings/clock_selection.h"
 #include "settings/input_selection.h"
 #include "settings/rate_selection.h"
+#include "settings/trigger_hold.h"
 #include "settings/trigger_selection.h"
 #include "views/state_listing.h"
+#include "views/repeat_mode.h"
 #include "views/timing_diagram.h"
 #include "version.h"
 
@@ -110,9 +112,15 @@ int main(int argc, char** argv) {
     actions.runCalibration = zap::runCalibration;
     actions.editTrigger = [] {
         zap::AnalyzerState& state = zap::analyzerState();
-        if (zap::streamsInput(state.input)) zap::editChannelTrigger(state.settings, channelsOf(state.input));
-        else zap::editTrigger(state.settings);
+        const int percent = state.input.pretriggerPercent;
+        if (zap::streamsInput(state.input))
+            zap::editChannelTrigger(state.settings, channelsOf(state.input), &state.input.pretriggerPercent);
+        else zap::editTrigger(state.settings, &state.input.pretriggerPercent);
+        // A share of an input chosen with I is remembered with it.
+        std::string problem;
+        if (state.input.pretriggerPercent != percent && !state.input.name.empty()) zap::writeInputState(state.input, problem);
     };
+    actions.editTriggerHold = [] { zap::editTriggerHold(zap::analyzerState().settings); };
     actions.selectClock = [] {
         zap::AnalyzerState& state = zap::analyzerState();
         if (!zap::streamsInput(state.input)) {
@@ -131,6 +139,13 @@ int main(int argc, char** argv) {
         const zap::AnalyzerState& state = zap::analyzerState();
         zap::showTimingDiagram(state.capture, zap::channelNamesFor(state.capture, state.channelNames()),
                                &zap::analyzerDecoding());
+    };
+    actions.runRepeatMode = [] {
+        zap::AnalyzerState& state = zap::analyzerState();
+        zap::runRepeatMode(
+            state, [&](const zap::Capture& capture) { return zap::channelNamesFor(capture, state.channelNames()); },
+            &zap::analyzerDecoding());
+        zap::analyzerDecoding().refresh(state.capture);
     };
     actions.afterStartUp = [] {
         takeRememberedInput();
