@@ -130,8 +130,11 @@ private:
         latest_ = std::make_shared<const Capture>(std::move(*run.capture));
         ++line_.captures;
         numbers_[latest_.get()] = line_.captures;
+        // A change counts between this run's captures, never against what
+        // was on screen before it (a file loaded, an older capture).
         if (line_.stop.any())
-            line_.matched = repeatStopMet(line_.stop, *latest_, previous_.get(), decoding_.annotations(*latest_));
+            line_.matched = repeatStopMet(line_.stop, *latest_, line_.captures > 1 ? previous_.get() : nullptr,
+                                          decoding_.annotations(*latest_));
         if (!line_.frozen && !showingOlder_) show(latest_);
         else showNumber();
         line_.waiting = false;
@@ -345,10 +348,13 @@ std::string repeatLineText(const RepeatLine& line) {
         }
         text += "  LAST TRIGGER " + std::string(since);
         if (line.waiting) text += "  WAITING";
+    }
+    // Before the stops, so a cut to the line's length never hides it.
+    if (line.frozen) text += "  FROZEN";
+    if (!line.matched && line.problem.empty()) {
         if (!line.stop.annotationText.empty()) text += "  UNTIL \"" + printableAscii(line.stop.annotationText) + "\"";
         if (line.stop.changedChannels != 0) text += "  UNTIL CHANGE " + channelListText(line.stop.changedChannels);
     }
-    if (line.frozen) text += "  FROZEN";
     if (text.size() > LINE_LENGTH) text = text.substr(0, LINE_LENGTH - 3) + "...";
     return text;
 }
