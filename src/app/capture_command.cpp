@@ -297,7 +297,14 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
     std::vector<const WriterEntry*> asked;
     for (const Output& output : args.outputs)
         if (output.entry != nullptr) asked.push_back(output.entry);
-    if (const std::string problem = writerOptionsProblem(args.ownOptions, asked); !problem.empty())
+    // --until-annotation reads the decode itself: --decode needs no writer
+    // that takes it then.
+    std::vector<WriterOptionMatch> given = args.ownOptions;
+    const bool decodeWritten =
+        std::any_of(asked.begin(), asked.end(), [](const WriterEntry* writer) { return writerTakesOption(*writer, "--decode"); });
+    if (args.untilAnnotation && !decodeWritten)
+        std::erase_if(given, [](const WriterOptionMatch& own) { return std::string_view(own.option->option) == "--decode"; });
+    if (const std::string problem = writerOptionsProblem(given, asked); !problem.empty())
         return usageError("capture: " + problem);
     return std::nullopt;
 }
