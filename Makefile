@@ -3,9 +3,16 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test install clean
+.PHONY: all build run test install clean packages-run packages-test
 
 all: build
+
+# What the build and the tests need from Debian, installed when missing.
+packages-run:
+	@tools/install_packages.sh run
+
+packages-test:
+	@tools/install_packages.sh test
 
 # Ninja where it is installed: on a fresh clone it reaches the program a
 # good second sooner than make.
@@ -21,11 +28,13 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: $(BUILD)/CMakeCache.txt
+run: packages-run
+	$(MAKE) $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target zapla
 	./$(BUILD)/zapla
 
-test: build
+test: packages-test
+	$(MAKE) build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) --timeout 600 -LE soak; \
 	status=$$?; tests/skip_reasons.sh $(BUILD); exit $$status
 

@@ -12,7 +12,7 @@
 #include "model/input_state_file.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
-#include "platform/printable_ascii.h"
+#include "platform/console/screen_text.h"
 #include "model/setting_texts.h"
 
 namespace zap {
@@ -37,7 +37,7 @@ void clearStatus() {
 
 // A text from outside on the screen: escaped, and cut to what one line holds.
 std::string screenLine(const std::string& text, std::size_t room) {
-    std::string line = printableAscii(text);
+    std::string line = singleByteText(text);
     if (line.size() > room) line = line.substr(0, room - 3) + "...";
     return line;
 }

@@ -17,6 +17,9 @@ namespace zap {
 namespace {
 
 void armSampler(SamplerState& s, const TimedTriggerBytes& trigger, std::uint16_t postTrigger) {
+    // A run stopped by a key, or a calibration, leaves it set: the handler
+    // about to go in must store nothing until this run is armed.
+    s.capturing.store(0, std::memory_order_release);
     armTrigger(s, trigger);
     s.triggered.store(0, std::memory_order_relaxed);
     s.postTriggerCount.store(postTrigger, std::memory_order_relaxed);

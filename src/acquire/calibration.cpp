@@ -22,6 +22,7 @@ namespace zap {
 namespace {
 
 constexpr int CALIBRATION_REPORT_ROW = 3;
+constexpr int HOLD_CHECK_PROGRESS_WIDTH = 24;
 
 CalibrationReport lastReport;
 std::atomic<std::uint32_t> checkedDeliveries{0};
@@ -102,10 +103,27 @@ void showCalibrationReport(const CalibrationReport& report) {
         return;
     }
     moveCursor(1, reportRow);
+    printFormatted("%-*s", HOLD_CHECK_PROGRESS_WIDTH, "");
+    moveCursor(1, reportRow);
     printFormatted("%s", first.c_str());
     moveCursor(1, reportRow + 1);
     printFormatted("%s", second.c_str());
     moveCursor(column, row);
+}
+
+// Where the report will go, the count the hold check runs at now, so that a
+// machine that needs many counts shows it is still at work.
+void showHoldCheckProgress(std::uint16_t count) {
+    const int column = textScreen().cursorColumn();
+    const int row = textScreen().cursorRow();
+    const int reportRow = row + CALIBRATION_REPORT_ROW - 1;
+    if (reportRow + 1 > TextScreen::ROWS) return;
+    moveCursor(1, reportRow);
+    printFormatted("%-*s", HOLD_CHECK_PROGRESS_WIDTH, "");
+    moveCursor(1, reportRow);
+    printFormatted("CHECKING COUNT %u", static_cast<unsigned>(count));
+    moveCursor(column, row);
+    presentConsole();
 }
 
 std::uint32_t waitForTickEdge() {
@@ -211,7 +229,10 @@ void runCalibration() {
     report.arithmeticCount = calibratedTimerDivisor(report.handlerCostCounts);
     {
         const SamplerSnapshot loopsLeft(s);
-        report.held = holdingCount(report.arithmeticCount, lateShareAt);
+        report.held = holdingCount(report.arithmeticCount, [](std::uint16_t count) {
+            showHoldCheckProgress(count);
+            return lateShareAt(count);
+        });
         loopsLeft.restore(s);
     }
     lastReport = report;

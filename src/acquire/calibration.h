@@ -5,6 +5,8 @@
 #include <functional>
 #include <span>
 
+#include "platform/pc/regime_judge.h"
+
 namespace zap {
 
 inline constexpr double TICK_SECONDS = 0.054956813417190775;
@@ -19,9 +21,12 @@ double invocationCostCounts(std::uint32_t plainPasses, std::uint32_t handlerPass
 std::uint16_t calibratedTimerDivisor(double costCounts);
 
 // The check after the arithmetic: the timer runs at a count this long, and
-// a count holds when at most this share of its deliveries came late.
+// a count holds when at most this share of its deliveries came late. The
+// timer thread sleeps or spins at each count as it would in a capture (the
+// share is its own judgement's HOLD_LATE_SHARE), so the count chosen is one
+// that holds the way captures run.
 inline constexpr double HOLD_CHECK_SECONDS = 0.5;
-inline constexpr double HOLD_LATE_SHARE = 0.001;
+inline constexpr double HOLD_LATE_SHARE = RegimeJudge::HOLD_LATE_SHARE;
 // The largest count at which the slowest clock (x16) still fits the timer.
 inline constexpr std::uint16_t SLOWEST_CALIBRATED_COUNT = 4096;
 

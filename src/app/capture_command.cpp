@@ -319,6 +319,14 @@ std::optional<std::string> chooseInput(const std::optional<std::string>& input, 
     if (*input == "lpt1" || *input == "lpt2") {
         address = *input == "lpt1" ? LPT1_STATUS_ADDRESS : LPT2_STATUS_ADDRESS;
         selectStatusPort(address);
+        // A port named on the command line is that port: the simulator the
+        // menu falls back to is never taken in its place unasked.
+        const std::string described = describeInput(address);
+        if (described.rfind("input: LPT", 0) != 0) {
+            const std::string prefix = "input: simulator - ";
+            const std::string why = described.rfind(prefix, 0) == 0 ? described.substr(prefix.size()) : "no such port on this machine";
+            return *input + ": " + why + " (--input simulator takes the simulator)";
+        }
     } else if (*input == "simulator") {
         overrideStatusSource(simulatorStatusSource());
     } else {
@@ -345,9 +353,11 @@ public:
         if (progress.waitedNanoseconds < next_) return;
         next_ = progress.waitedNanoseconds + (terminal_ ? TERMINAL_STATUS_INTERVAL_NS : LOG_STATUS_INTERVAL_NS);
         std::array<char, ACQUISITION_STATUS_SIZE> text{};
-        acquisitionStatusText(progress, text);
-        if (terminal_) std::fprintf(stderr, "\r%s\033[K", text.data());
-        else std::fprintf(stderr, "%s\n", text.data());
+        std::string line = acquisitionStatusText(progress, text);
+        // No key stops a command; SIGINT does.
+        if (const std::size_t at = line.find(" - ANY KEY STOPS"); at != std::string::npos) line.replace(at, std::string::npos, " - CTRL-C STOPS");
+        if (terminal_) std::fprintf(stderr, "\r%s\033[K", line.c_str());
+        else std::fprintf(stderr, "%s\n", line.c_str());
         shown_ = true;
     }
     void end() {
@@ -366,7 +376,9 @@ const char* captureCommandUsage() {
     return "usage: zapla capture [--trigger PATTERN] [--clock 1..5] [--input SOURCE] [--timeout SECONDS]\n"
            "                     [--rate RATE] [--samples COUNT | --time TIME] [--pretrigger PERCENT]\n"
            "                     [--hold N] [--pulse CH:<WIDTH] [--repeat N] [--until-annotation TEXT]\n"
-           "                     [-o FILE] [--vcd FILE] [--csv FILE] [--sr FILE] [--png FILE [--at INDEX] [--invert]]\n"
+           "                     [-o FILE] [--vcd FILE] [--csv FILE] [--sr FILE]\n"
+           "                     [--png FILE [--at INDEX] [--zoom LEVEL] [--marker INDEX] [--invert]]\n"
+           "                     [--annotations FILE [--annotations-format table|sigrok]] [--decode DECODERS]\n"
            "       zapla capture --list-inputs\n";
 }
 
@@ -710,7 +722,7 @@ int runCaptureCommand(int argc, char** argv) {
                      ? (", the trigger at " + std::to_string(request.triggerIndex) + " of 8192").c_str()
                      : "");
     startPc();
-    bool policyShown = false;
+    const char* policyShown = nullptr;
     const ScopedInterruptCatch interruptCatch;
     const auto takeOne = [&](int) -> TakenCapture {
         TakenCapture taken;
@@ -721,9 +733,11 @@ int runCaptureCommand(int argc, char** argv) {
         Capture capture = values.capture;
         const AcquisitionEnd end =
             acquireSamples(request, static_cast<std::uint16_t>(count & 0xFFFF), capture, [&](const AcquisitionProgress& progress) {
-                // Known once the timer runs at the capture's count.
-                if (!policyShown) std::fprintf(stderr, "zapla: sampler: %s\n", samplerPolicyText());
-                policyShown = true;
+                // Known once the timer runs at the capture's count, and
+                // again whenever the thread judges the machine anew.
+                const char* policy = samplerPolicyText();
+                if (policy != policyShown) std::fprintf(stderr, "zapla: sampler: %s\n", policy);
+                policyShown = policy;
                 status.show(progress);
                 if (interrupted != 0) return false;
                 timedOut = !progress.triggered && progress.waitedNanoseconds >= timeout;
@@ -739,8 +753,8 @@ int runCaptureCommand(int argc, char** argv) {
         }
         capture.timeBase = TimeBase::ofTimer(settings.clockRate, settings.clockSelect);
         if (capture.late.count != 0)
-            std::fprintf(stderr, "zapla: %llu samples late - times may be off\n",
-                         static_cast<unsigned long long>(capture.late.count));
+            std::fprintf(stderr, "zapla: %llu sample%s late - times may be off\n",
+                         static_cast<unsigned long long>(capture.late.count), capture.late.count == 1 ? "" : "s");
         taken.capture = std::move(capture);
         return taken;
     };

@@ -7,7 +7,7 @@
 #include "acquire/input_kinds.h"
 #include "model/analyzer_state.h"
 #include "app/start_up.h"
-#include "platform/printable_ascii.h"
+#include "platform/console/screen_text.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
 #include "model/setting_texts.h"
@@ -36,9 +36,9 @@ std::string pretriggerNote(const InputChoice& input) {
 
 std::string inputLineText() {
     const AnalyzerState& s = analyzerState();
-    if (!streamsInput(s.input)) return printableAscii(describeInput(s.portAddress));
+    if (!streamsInput(s.input)) return singleByteText(describeInput(s.portAddress));
     const InputChoice& input = s.input;
-    std::string line = "input: " + printableAscii(input.description.empty() ? input.name : input.description) + ", " +
+    std::string line = "input: " + singleByteText(input.description.empty() ? input.name : input.description) + ", " +
                        std::to_string(input.offer.channelNames.size()) + " channels";
     if (line.size() > INPUT_LINE_LENGTH) line = line.substr(0, INPUT_LINE_LENGTH - 3) + "...";
     return line;

@@ -33,8 +33,16 @@ bool takeDecoderSetting(WriterOptions& options, const char* value, const char*& 
 
 constexpr const char* DECODE_HELP = "decoders as ID:NAME=VALUE:..., ',' between, '>' stacks";
 
-const std::array<WriterOption, 1> ANNOTATION_OPTIONS{{
+const std::array<WriterOption, 2> ANNOTATION_OPTIONS{{
     {"--decode", "DECODERS", DECODE_HELP, takeDecoderSetting},
+    {"--annotations-format", "FORMAT", "table (tab-separated, a header) or sigrok (the older space-separated lines)",
+     [](WriterOptions& options, const char* value, const char*& complaint) {
+         complaint = "--annotations-format takes table or sigrok, not '%s'";
+         if (std::strcmp(value, "table") == 0) options.annotationsFormat = AnnotationsFormat::Table;
+         else if (std::strcmp(value, "sigrok") == 0) options.annotationsFormat = AnnotationsFormat::Sigrok;
+         else return false;
+         return true;
+     }},
 }};
 
 // A level as the timing view shows it: "1:16", "2:1", "1:4096".
@@ -87,10 +95,10 @@ const std::array<WriterEntry, 5> WRITERS{{
      [](const WriterOptions& options) -> std::unique_ptr<ExportWriter> {
          return std::make_unique<SessionWriter>(options.channelNames);
      }},
-    {"--annotations", "FILE", "one line an annotation: ms from the trigger, samples, decoder, class, text",
+    {"--annotations", "FILE", "a row an annotation: samples, ms from the trigger, decoder, row, text (tab-separated)",
      ANNOTATION_OPTIONS, "--decode goes with --annotations or --png", "--decode",
      [](const WriterOptions& options) -> std::unique_ptr<ExportWriter> {
-         return std::make_unique<AnnotationsWriter>(options.annotations, options.decodeProblem);
+         return std::make_unique<AnnotationsWriter>(options.annotations, options.decodeProblem, options.annotationsFormat);
      }},
 }};
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/annotations_writer.h"
 #include "export/export_writer.h"
 #include "model/annotation.h"
 #include "model/channel_names.h"
@@ -23,6 +24,9 @@ struct WriterOptions {
     // The configuration's channel names, for the text formats' headers.
     std::optional<ChannelNames> channelNames;
     std::string decoderSetting;  // --decode
+    // --annotations-format: tab-separated rows with a header, or the older
+    // space-separated lines.
+    AnnotationsFormat annotationsFormat = AnnotationsFormat::Table;
     // What the program's decoding of decoderSetting gave, before the writers
     // are made (decoding is a layer above the writers): the annotations, or
     // why there are none.

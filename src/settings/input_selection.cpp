@@ -11,7 +11,7 @@
 #include "model/capture.h"
 #include "model/input_state_file.h"
 #include "platform/console/console.h"
-#include "platform/printable_ascii.h"
+#include "platform/console/screen_text.h"
 
 namespace zap {
 
@@ -24,7 +24,7 @@ constexpr int HELP_ROW = 24;
 
 // A text from outside, escaped and cut to fit.
 std::string fitted(const std::string& text, std::size_t room) {
-    std::string line = printableAscii(text);
+    std::string line = singleByteText(text);
     if (line.size() > room) line = line.substr(0, room - 3) + "...";
     return line;
 }

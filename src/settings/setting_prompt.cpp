@@ -2,7 +2,7 @@
 
 #include "platform/console/console.h"
 #include "platform/console/line_editor.h"
-#include "platform/printable_ascii.h"
+#include "platform/console/screen_text.h"
 
 namespace zap {
 
@@ -10,7 +10,7 @@ void writeScreenRow(int row, const std::string& text) {
     moveCursor(1, row);
     printFormatted("%79s", "");
     moveCursor(1, row);
-    printFormatted("%.79s", printableAscii(text).c_str());
+    printFormatted("%.79s", singleByteText(text).c_str());
 }
 
 std::optional<std::string> promptLine(int column, int row, const char* label, std::size_t maxLength) {

@@ -48,9 +48,32 @@ void forgetLastSearchForTests() { lastSearch().reset(); }
 std::optional<SampleIndex> findNextMatch(const Capture& capture, SampleIndex currentIndex) {
     const std::optional<SearchRequest> request = lastSearch();
     if (!request) return std::nullopt;
-    const SampleIndex start = request->direction == SearchDirection::Forward ? currentIndex + 1 : currentIndex - 1;
-    return findMatchingSample(capture.samples(), start, capture.firstIndex, capture.lastIndex, request->searchPattern,
-                              request->searchDontCare, request->direction);
+    const SampleStore& samples = capture.samples();
+    const SampleIndex first = std::max<SampleIndex>(capture.firstIndex, 0);
+    const SampleIndex last = std::min<SampleIndex>(capture.lastIndex, samples.size() - 1);
+    if (first > last) return std::nullopt;
+    const std::uint16_t pattern = request->searchPattern;
+    const std::uint16_t dontCare = request->searchDontCare;
+    // The bits that decide a match: while they keep their value, a run of
+    // matching samples goes on, and the change summary says where they move.
+    const auto relevant = static_cast<std::uint16_t>(~dontCare);
+    const bool inRun = currentIndex >= first && currentIndex <= last && sampleMatches(samples.at(currentIndex), pattern, dontCare);
+    if (request->direction == SearchDirection::Forward) {
+        SampleIndex from = currentIndex + 1;
+        if (inRun) {
+            const std::optional<SampleIndex> runEnd = samples.nextChange(relevant, currentIndex, last);
+            if (!runEnd) return std::nullopt;
+            from = *runEnd;
+        }
+        return findMatchingSample(samples, from, first, last, pattern, dontCare, SearchDirection::Forward);
+    }
+    SampleIndex from = currentIndex - 1;
+    if (inRun) {
+        const std::optional<SampleIndex> runStart = samples.previousChange(relevant, currentIndex + 1, first);
+        from = (runStart ? *runStart : first) - 1;
+    }
+    if (from < first) return std::nullopt;
+    return findMatchingSample(samples, from, first, last, pattern, dontCare, SearchDirection::Reverse);
 }
 
 void showNotFound() {

@@ -37,8 +37,10 @@ struct SearchRequest {
 std::optional<SearchRequest> lastSearchRequest();
 void forgetLastSearchForTests();
 
-// The last search again, from one sample past currentIndex in its
-// direction: the match, or nothing (also when there was no search yet).
+// The last search again, to its next occurrence in its direction: past the
+// run of matching samples currentIndex stands in, the nearest sample where
+// the pattern starts to match again (forward, a run's first sample;
+// reverse, its last). Nothing when there is none or no search yet.
 std::optional<SampleIndex> findNextMatch(const Capture& capture, SampleIndex currentIndex);
 // What the search says when nothing matches, on the text screen, and the key it waits for.
 void showNotFound();

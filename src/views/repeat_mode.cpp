@@ -9,9 +9,9 @@
 #include "acquire/capture_run.h"
 #include "model/capture_comparison.h"
 #include "platform/console/console.h"
+#include "platform/console/screen_text.h"
 #include "platform/graphics/graphics.h"
 #include "platform/pc/pc.h"
-#include "platform/printable_ascii.h"
 #include "settings/setting_prompt.h"
 #include "views/timing_view.h"
 
@@ -336,7 +336,7 @@ std::string repeatLineText(const RepeatLine& line) {
     std::string text = "REPEAT  CAPTURE " + std::to_string(line.captures);
     if (line.shown) text += " (SHOWING " + std::to_string(*line.shown) + ")";
     if (!line.problem.empty()) {
-        text += "  STOPPED: " + printableAscii(line.problem);
+        text += "  STOPPED: " + singleByteText(line.problem);
     } else if (line.matched) {
         text += "  STOPPED ON " + std::string(line.stop.annotationText.empty() ? "A CHANGE" : "THE TEXT") + " - P: THE ONE BEFORE";
     } else {
@@ -352,7 +352,7 @@ std::string repeatLineText(const RepeatLine& line) {
     // Before the stops, so a cut to the line's length never hides it.
     if (line.frozen) text += "  FROZEN";
     if (!line.matched && line.problem.empty()) {
-        if (!line.stop.annotationText.empty()) text += "  UNTIL \"" + printableAscii(line.stop.annotationText) + "\"";
+        if (!line.stop.annotationText.empty()) text += "  UNTIL \"" + singleByteText(line.stop.annotationText) + "\"";
         if (line.stop.changedChannels != 0) text += "  UNTIL CHANGE " + channelListText(line.stop.changedChannels);
     }
     if (text.size() > LINE_LENGTH) text = text.substr(0, LINE_LENGTH - 3) + "...";

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,10 @@
 
 namespace zap {
 namespace {
+
+// What the timer thread can say of itself once it runs.
+constexpr const char* SAMPLER_TEXTS[] = {"real-time (SCHED_FIFO 10), sleeping", "normal (SCHED_OTHER), sleeping",
+                                         "normal (SCHED_OTHER), spinning"};
 
 class CaptureCommandTest : public testing::FreshStateTest {
 protected:
@@ -109,9 +115,11 @@ TEST_F(CaptureCommandTest, CaptureWritesTheDataFileAndExportsWithTheTriggerItRan
                      c.trigger);
         EXPECT_GT(std::filesystem::file_size("cap.csv"), 8190u * 10);
         EXPECT_NE(errors.find("input: scripted port, trigger "), std::string::npos) << errors;
-        // At count 80 the timer thread sleeps between deliveries, as at the
-        // tick rate it is back at now: the policy is the same.
-        EXPECT_NE(errors.find(std::string("zapla: sampler: ") + samplerPolicyText() + "\n"), std::string::npos) << errors;
+        // How the thread waits at count 80 is its judgement of this machine.
+        const bool policyShown = std::any_of(std::begin(SAMPLER_TEXTS), std::end(SAMPLER_TEXTS), [&](const char* shown) {
+            return errors.find(std::string("zapla: sampler: ") + shown + "\n") != std::string::npos;
+        });
+        EXPECT_TRUE(policyShown) << errors;
     }
 }
 
@@ -122,7 +130,8 @@ TEST_F(CaptureCommandTest, NoTriggerWithinTheTimeoutExitsThreeAndWritesNothing) 
               CAPTURE_EXIT_NO_CAPTURE);
     EXPECT_FALSE(std::filesystem::exists("cap.dat"));
     EXPECT_FALSE(std::filesystem::exists("cap.vcd"));
-    EXPECT_NE(errors.find("WAITING FOR TRIGGER    0.0 s - ANY KEY STOPS"), std::string::npos) << errors;
+    // A command is stopped by SIGINT, not by a key.
+    EXPECT_NE(errors.find("WAITING FOR TRIGGER    0.0 s - CTRL-C STOPS"), std::string::npos) << errors;
     EXPECT_NE(errors.find("zapla: no trigger within 0.3 s - nothing written"), std::string::npos) << errors;
 }
 
@@ -214,6 +223,15 @@ TEST_F(CaptureCommandTest, OutputThatCannotBeCreatedIsOneErrorLine) {
     useScriptedPortForCapture(scriptWithEdgeAfter(0));
     EXPECT_EQ(run({"--trigger", "XXXX XXX1", "-o", "missing/cap.dat"}), CAPTURE_EXIT_ERROR);
     EXPECT_NE(errors.find("zapla: missing/cap.dat: cannot create: "), std::string::npos) << errors;
+}
+
+TEST_F(CaptureCommandTest, ANamedPortThatIsNotThereIsOneErrorLineAndNoSimulatorInItsPlace) {
+    // A machine without parallel ports.
+    useParportTree((dir.path() / "proc").string(), (dir.path() / "dev").string());
+    EXPECT_EQ(run({"--input", "lpt1", "-o", "cap.dat"}), CAPTURE_EXIT_ERROR);
+    useParportTree("/proc/sys/dev/parport", "/dev");
+    EXPECT_EQ(errors, "zapla: lpt1: no such port on this machine (--input simulator takes the simulator)\n");
+    EXPECT_FALSE(std::filesystem::exists("cap.dat"));
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST_F(CaptureOutputsTest, ADecoderSettingIsTriedBeforeTheCaptureAndFindingNothi
     EXPECT_NE(errors.find("zapla: uart:rx=1:baudrate=300: nothing decoded in this capture\n"), std::string::npos) << errors;
     EXPECT_EQ(dir.read("cap.dat").size(), DATA_FILE_SIZE);
     EXPECT_TRUE(dir.exists("a.txt"));
-    EXPECT_EQ(dir.read("a.txt"), "");
+    EXPECT_EQ(dir.read("a.txt"), "start\tend\ttime_ms\tdecoder\trow\ttext\n") << "the table with no rows";
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST(DecoderWorker, HundredsOfDecodesInARowStayWholeAcrossTheWorkersRestarts) {
     ASSERT_EQ(expectedSecond.status, DecodeStatus::Decoded) << expectedSecond.message;
     int workers = 1;
     int pid = worker.processId();
-    for (int k = 0; k < 600; ++k) {
+    for (int k = 0; k < 2000; ++k) {
         const bool odd = k % 2 != 0;
         const DecodeResult result = worker.decode(odd ? second : first, "spi:clk=0:mosi=1:cs=2", false, {});
         ASSERT_EQ(result.status, DecodeStatus::Decoded) << "decode " << k << ": " << result.message;
@@ -138,7 +138,7 @@ TEST(DecoderWorker, HundredsOfDecodesInARowStayWholeAcrossTheWorkersRestarts) {
             pid = worker.processId();
         }
     }
-    EXPECT_GE(workers, 6) << "a worker is started afresh every hundred decodes";
+    EXPECT_GE(workers, 20) << "a worker is started afresh every hundred decodes";
 }
 
 #else

@@ -17,6 +17,7 @@
 #include "platform/pc/serial_decoder.h"
 #include "support/temp_dir.h"
 #include "support/binary_dir.h"
+#include "support/on_time_capture.h"
 
 namespace zap::testing {
 namespace {
@@ -91,13 +92,15 @@ TEST_F(CaptureCommandE2ETest, SpiFrameCapturedAndDecoded) {
         const bool decoded = decodeSpi(channel(capture, 0), channel(capture, 1), channel(capture, 2)).find("\x5A\xC3") !=
                              std::string::npos;
         if (capture.late.count != 0) {
-            EXPECT_NE(run.errors.find("samples late - times may be off"), std::string::npos) << run.errors;
+            const std::string said = std::to_string(capture.late.count) + (capture.late.count == 1 ? " sample" : " samples") +
+                                     " late - times may be off";
+            EXPECT_NE(run.errors.find(said), std::string::npos) << run.errors;
             if (!decoded) continue;
         }
         EXPECT_TRUE(decoded);
         return;
     }
-    GTEST_SKIP() << "every capture had late samples on this loaded machine";
+    ZAP_NO_CAPTURE_ON_TIME("every capture had late samples on this loaded machine");
 }
 
 TEST_F(CaptureCommandE2ETest, RisingEdgeOfTheFrameLine) {

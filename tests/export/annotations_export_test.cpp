@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,7 +91,7 @@ std::vector<std::string> textsOf(const std::vector<Line>& lines, const std::stri
 }
 
 TEST_F(AnnotationsExportTest, WritesOneLineAnAnnotationToStandardOutputOrAFile) {
-    const RunResult r = exportTool("--decode '" + SPI + "," + UART + "' --annotations -");
+    const RunResult r = exportTool("--decode '" + SPI + "," + UART + "' --annotations - --annotations-format sigrok");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::vector<Line> lines = parseLines(r.out);
@@ -110,7 +111,7 @@ TEST_F(AnnotationsExportTest, WritesOneLineAnAnnotationToStandardOutputOrAFile) 
     std::snprintf(expected, sizeof expected, "%.3f %.3f %d %d spi", first.startMs, first.endMs, first.start, first.end);
     EXPECT_EQ(r.out.rfind(expected, 0), 0u) << r.out.substr(0, 80);
 
-    ASSERT_EQ(exportTool("--annotations sim.txt --decode " + UART + " --vcd sim.vcd").status, 0);
+    ASSERT_EQ(exportTool("--annotations sim.txt --annotations-format sigrok --decode " + UART + " --vcd sim.vcd").status, 0);
     EXPECT_EQ(textsOf(parseLines(dir.read("sim.txt")), "rx-data").size(), 11u);
 }
 
@@ -127,13 +128,19 @@ TEST_F(AnnotationsExportTest, RefusesWhatCannotDecodeInOneLine) {
          "zapla-export: -: cannot make annotations: ZeroDivisionError: Protocol decoder instance uart-1: float division by zero\n"},
         {"--annotations - --decode uart:rx=6", 1, "zapla-export: -: cannot make annotations: uart: channel rx=6 is not one of 0..4\n"},
         {"--png x.png --decode uart:rx=4", 1, "zapla-export: x.png: cannot make png: uart:rx=4: nothing decoded in this capture\n"},
+        // A decoder stacked on another raises (tests/support/decoders): sigrok-cli prints it, and so do we.
+        {"--annotations - --decode '" + UART + ">zap_raises'", 1,
+         "zapla-export: -: cannot make annotations: ValueError: Calling zap_raises-1 decode() failed: zap_raises raised at "
+         "sample "},
     };
+    setenv("SIGROKDECODE_DIR", (std::string(ZAP_SOURCE_DIR) + "/tests/support/decoders").c_str(), 1);
     for (const Case& c : cases) {
         const RunResult r = exportTool(c.arguments);
         EXPECT_EQ(r.status, c.status) << c.arguments;
-        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err) << c.arguments;
+        EXPECT_EQ(r.err.substr(0, std::strlen(c.err)), c.err) << c.arguments;
         EXPECT_EQ(r.out, "") << c.arguments;
     }
+    unsetenv("SIGROKDECODE_DIR");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
 }
 
@@ -185,7 +192,7 @@ TEST_F(AnnotationsExportTest, GivesTheSameAnnotationsAsSigrokCliOnTheExportedVcd
         {SPI, "-P spi:clk=ch0:mosi=ch1:cs=ch2 -A spi=mosi-bits", "mosi-bits"},
     };
     for (const Case& c : cases) {
-        const RunResult mine = exportTool("--decode " + c.ours + " --annotations -");
+        const RunResult mine = exportTool("--decode " + c.ours + " --annotations - --annotations-format sigrok");
         ASSERT_EQ(mine.status, 0) << mine.err;
         std::vector<Line> ours;
         for (const Line& line : parseLines(mine.out))
@@ -212,6 +219,51 @@ TEST_F(AnnotationsExportTest, GivesTheSameAnnotationsAsSigrokCliOnTheExportedVcd
             EXPECT_NEAR(ourMicroseconds, static_cast<double>(sigrok[k].first), 2 * period) << c.theirs << " #" << k;
         }
     }
+}
+
+TEST_F(AnnotationsExportTest, SixtyFourDecodersInOneRunDecodeAndOneMoreIsRefused) {
+    std::string setting;
+    for (int k = 0; k < 64; ++k) setting += (k == 0 ? "" : ",") + (k % 2 == 0 ? SPI : UART);
+    const RunResult many = exportTool("--annotations many.txt --decode '" + setting + "'");
+    EXPECT_EQ(many.status, 0) << many.err;
+    EXPECT_FALSE(dir.read("many.txt").empty());
+    const RunResult tooMany = exportTool("--annotations more.txt --decode '" + setting + "," + SPI + "'");
+    EXPECT_EQ(tooMany.status, 1);
+    EXPECT_NE(tooMany.err.find("at most 64 decoders in a setting, not 65"), std::string::npos) << tooMany.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "more.txt"));
+}
+
+// A line a device sent with controls in it (tests/support/decoders/zap_lines
+// shows it as one annotation, as it came): one row in the table, escaped,
+// whether to a file or to standard output.
+TEST_F(AnnotationsExportTest, ATextWithControlsIsOneEscapedFieldOfOneRow) {
+    Capture capture = testing::idleCapture();
+    testing::putSerial(capture, "A\x1b]0;t\x07\x1b]52;c;aGk=\x07\xc2\x9b\tB\nC\\\r", 3, 100);
+    writeDataFile((dir.path() / "NASTY.DAT").string(), testing::startUpSettings(), capture);
+    setenv("SIGROKDECODE_DIR", (std::string(ZAP_SOURCE_DIR) + "/tests/support/decoders").c_str(), 1);
+    const std::string setting = "'" + UART + ">zap_lines'";
+    const RunResult toFile = run(EXPORT_TOOL + " NASTY.DAT --decode " + setting + " --annotations lines.tsv");
+    const RunResult toStdout = run(EXPORT_TOOL + " NASTY.DAT --decode " + setting + " --annotations -");
+    unsetenv("SIGROKDECODE_DIR");
+    ASSERT_EQ(toFile.status, 0) << toFile.err;
+    ASSERT_EQ(toStdout.status, 0) << toStdout.err;
+    const std::string table = dir.read("lines.tsv");
+    EXPECT_EQ(toStdout.out, table);
+    std::vector<std::string> rows;
+    std::istringstream in(table);
+    for (std::string row; std::getline(in, row);) rows.push_back(row);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), "start\tend\ttime_ms\tdecoder\trow\ttext");
+    const auto line = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return r.find("\tzap_lines\t") != std::string::npos; });
+    ASSERT_NE(line, rows.end()) << table;
+    std::vector<std::string> fields;
+    std::istringstream cells(*line);
+    for (std::string field; std::getline(cells, field, '\t');) fields.push_back(field);
+    ASSERT_EQ(fields.size(), 6u) << *line;
+    EXPECT_EQ(fields[3], "zap_lines");
+    EXPECT_EQ(fields[4], "lines");
+    EXPECT_EQ(fields[5], "A\\x1b]0;t\\x07\\x1b]52;c;aGk=\\x07\\xc2\\x9b\\x09B\\x0aC\\\\");
+    for (const char c : table) EXPECT_TRUE(c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c);
 }
 
 #else

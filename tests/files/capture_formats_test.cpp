@@ -189,6 +189,24 @@ TEST_F(SigrokFilesTest, AFileThatCrashesLibsigrokIsRefusedAndTheProgramGoesOn) {
     EXPECT_TRUE(after.capture.samples() == written.samples());
 }
 
+TEST_F(SigrokFilesTest, ChannelNamesThatWouldBreakAVcdAreWrittenSoSigrokCliReadsThemBack) {
+    ZAP_REQUIRE_SIGROK_CLI();
+    Capture capture = randomCapture(5000, 3, 1'000'000, 11);
+    capture.channelNames = {"$end", "two words", "a$b"};
+    std::string vcd;
+    std::string error;
+    ASSERT_TRUE(VcdWriter().write(capture, vcd, error)) << error;
+    dir.write("names.vcd", vcd);
+    const std::string shown = run("sigrok-cli -i names.vcd --show");
+    for (const char* name : {"_end", "two_words", "a_b"}) EXPECT_NE(shown.find(std::string("- ") + name + ": logic"), std::string::npos) << shown;
+    std::string bits = run("sigrok-cli -i names.vcd -O binary");
+    // The VCD reader tells its rate as it goes, which the binary output prints as a line first.
+    if (bits.rfind("META ", 0) == 0) bits.erase(0, bits.find('\n') + 1);
+    ASSERT_EQ(bits.size(), 5000u);
+    for (SampleIndex i = 0; i < 5000; ++i)
+        ASSERT_EQ(static_cast<std::uint8_t>(bits[static_cast<std::size_t>(i)]), capture.sample(i)) << i;
+}
+
 TEST(FileRequest, OptionsFollowTheNameUnlessTheWholeTextNamesAFile) {
     testing::TempDir dir;
     dir.write("odd:name.csv", "x");

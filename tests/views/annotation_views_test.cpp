@@ -32,6 +32,9 @@ TEST(AnnotationText, TakesTheLongestVariantThatFitsThenCuts) {
         {startBit, 0, ""},           {{"Parity error"}, 6, "Parity"}, {{}, 5, ""},
         // Characters beyond ASCII count as one each, shown as '?'.
         {{"25 \xC2\xB0" "C"}, 4, "25 ?"}, {{"25 \xC2\xB0" "C"}, 5, "25 ?C"},
+        // A text from a device is data: controls, C1 and line ends never reach the screen as such.
+        {{"A\x1b]0;t\x07\xc2\x9b" "B\nC"}, 40, "A\\x1b]0;t\\x07\\xc2\\x9bB\\x0aC"},
+        {{"\x1b]52;c;aGk=\x07"}, 40, "\\x1b]52;c;aGk=\\x07"},
     };
     for (const Case& c : cases) EXPECT_EQ(fitAnnotationText(c.texts, c.room), c.shown) << c.room;
 }

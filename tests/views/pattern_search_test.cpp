@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/console/console.h"
+#include "support/rate_capture.h"
 #include "views/pattern_search.h"
 #include "views/start_up_state.h"
 
@@ -206,6 +208,41 @@ TEST_F(PatternSearchTest, NotFoundWaitsForOneWholeKey) {
     console.type("0000000000010000\rf");
     EXPECT_EQ(run(4094, {}), 4128);
     EXPECT_EQ(console.keysLeft(), 0u);
+}
+
+TEST_F(PatternSearchTest, NGoesToTheNextRunOfMatchesWithoutWalkingTheOneItStandsIn) {
+    // Channel 0 high over [10, 20), at 30 alone and over [500000, 900000) of a million samples.
+    state().capture = testing::rateCapture(1'000'000, 8, 1'000'000, std::nullopt, [](SampleIndex i) {
+        const bool high = (i >= 10 && i < 20) || i == 30 || (i >= 500'000 && i < 900'000);
+        return static_cast<std::uint16_t>((high ? 1 : 0) | ((i >> 3) & 0xFE));
+    });
+    const auto typedPattern = [](const char* bits, char direction) {
+        std::vector<KeyWord> keys;
+        for (const char* c = bits; *c != '\0'; ++c) keys.push_back(keyWordForChar(static_cast<unsigned char>(*c)));
+        keys.push_back(KEY_ENTER);
+        keys.push_back(keyWordForChar(static_cast<unsigned char>(direction)));
+        return keys;
+    };
+    struct Case {
+        char direction;
+        SampleIndex current;
+        std::optional<SampleIndex> next;
+    } const cases[] = {
+        {'f', 0, 10},        {'f', 12, 30},     {'f', 19, 30},      {'f', 30, 500'000}, {'f', 600'000, std::nullopt},
+        {'r', 999'999, 899'999}, {'r', 600'000, 30}, {'r', 30, 19}, {'r', 15, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        forgetLastSearchForTests();
+        for (KeyWord k : typedPattern("XXXXXXXXXXXXXXX1", c.direction)) console.key(k);
+        searchSamples(state().capture, c.direction == 'f' ? 0 : 999'999);
+        EXPECT_EQ(findNextMatch(state().capture, c.current), c.next) << c.direction << " from " << c.current;
+    }
+    // A pattern of X alone matches one run, the whole capture: nothing after it.
+    forgetLastSearchForTests();
+    for (KeyWord k : typedPattern("XXXXXXXXXXXXXXXX", 'f')) console.key(k);
+    searchSamples(state().capture, 0);
+    EXPECT_EQ(findNextMatch(state().capture, 0), std::nullopt);
+    forgetLastSearchForTests();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "acquire/status_lines.h"
 #include "platform/graphics/graphics.h"
+#include "platform/graphics/wide_picture.h"
 #include "platform/pc/pc.h"
 #include "platform/sigrok/sigrok_library.h"
 #include "support/fresh_state.h"

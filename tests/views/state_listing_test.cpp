@@ -228,23 +228,23 @@ TEST_F(StateListingTest, NRepeatsTheLastSearchFromPastTheThirteenthRow) {
     // N before any search does nothing.
     run({keyWordForChar('n')});
     EXPECT_EQ(topIndex(), 4082);
-    // Exact 0x10 samples sit at 64k + 32 and 64k + 33.
+    // Exact 0x10 samples sit at 64k + 32 and 64k + 33: N goes from one
+    // such pair to the next, not to the second sample of the pair.
     std::vector<KeyWord> keys = search;
     keys.push_back(keyWordForChar('n'));
     run(keys);
-    EXPECT_EQ(topIndex(), 4129 - 12);
+    EXPECT_EQ(topIndex(), 4192 - 12);
     keys.push_back(keyWordForChar('N'));
     run(keys);
-    EXPECT_EQ(topIndex(), 4192 - 12);
-    // Near the end the matches 4128 and 4129 are not on the 13th row; N
-    // goes on from the last one and then says NOT FOUND, takes a key and
-    // shows the same page.
+    EXPECT_EQ(topIndex(), 4256 - 12);
+    // Near the end the match 4128 is not on the 13th row; N past it says
+    // NOT FOUND, takes a key and shows the same page.
     setRange(1, 4140);
-    run({keyWordForChar('n'), keyWordForChar('n')});
+    run({keyWordForChar('n')});
     EXPECT_EQ(topIndex(), 4140 - 24);
-    run({keyWordForChar('n'), keyWordForChar('n'), keyWordForChar('n')}, false);
+    run({keyWordForChar('n'), keyWordForChar('n')}, false);
     EXPECT_EQ(textScreen().rowText(2), "NOT FOUND - press any key");
-    run({keyWordForChar('n'), keyWordForChar('n'), keyWordForChar('n'), keyWordForChar(' ')});
+    run({keyWordForChar('n'), keyWordForChar('n'), keyWordForChar(' ')});
     EXPECT_EQ(topIndex(), 4140 - 24);
     forgetLastSearchForTests();
 }

@@ -287,7 +287,8 @@ TEST_F(TimingMeasuringTest, EveryIndexStaysInsideTheArrayAtEveryLevel) {
 }
 
 TEST_F(TimingMeasuringTest, NRepeatsTheLastSearchFromPastTheCursor) {
-    // Exact 0x10 samples sit at 64k + 32 and 64k + 33.
+    // Exact 0x10 samples sit at 64k + 32 and 64k + 33: N goes to the next
+    // pair (forward its first sample, reverse its last).
     const std::vector<KeyWord> forward = typed("s0000000000010000\rf");
     const std::vector<KeyWord> reverse = typed("s0000000000010000\rr");
     struct Case {
@@ -298,10 +299,10 @@ TEST_F(TimingMeasuringTest, NRepeatsTheLastSearchFromPastTheCursor) {
         bool notFound;
     } const cases[] = {
         {"N without a search does nothing", 8191, typed("n"), 4094, false},
-        {"forward, then N", 8191, forward + typed("n"), 4129, false},
-        {"forward, then N twice", 8191, forward + typed("nN"), 4192, false},
-        {"reverse, then N", 8191, reverse + typed("n"), 4064, false},
-        {"N at the last match says NOT FOUND and stays", 4140, forward + typed("nn "), 4129, true},
+        {"forward, then N", 8191, forward + typed("n"), 4192, false},
+        {"forward, then N twice", 8191, forward + typed("nN"), 4256, false},
+        {"reverse finds 4065, then N", 8191, reverse + typed("n"), 4001, false},
+        {"N past the last pair says NOT FOUND and stays", 4140, forward + typed("n "), 4128, true},
     };
     for (const Case& c : cases) {
         resetGraphicsForTests();

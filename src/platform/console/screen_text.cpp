@@ -1,12 +1,17 @@
 #include "platform/console/screen_text.h"
 
+#include "platform/console/terminal_safe_text.h"
+
 namespace zap {
 
 std::string singleByteText(std::string_view utf8) {
+    // What is left beyond ASCII after the escaping is whole, printable UTF-8.
+    const std::string safe = terminalSafeText(utf8);
     std::string out;
-    for (char c : utf8) {
+    out.reserve(safe.size());
+    for (const char c : safe) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) out += byte < 0x20 || byte == 0x7F ? '?' : c;
+        if (byte < 0x80) out += c;
         else if (byte >= 0xC0) out += '?';
     }
     return out;

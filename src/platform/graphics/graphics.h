@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "platform/graphics/graphics_canvas.h"
-#include "platform/graphics/wide_presenter.h"
 
 namespace zap {
 
@@ -58,15 +57,9 @@ void outtextxy(int x, int y, const char* text);
 int textwidth(const char* text);
 int textheight(const char* text);
 
-// While graphics is open, the wide picture can take the place of the
-// 640x200 one: painter fills it for the terminal's grid whenever that
-// changes and after redrawWidePicture. closegraph ends it too.
-void showWidePicture(WidePainter painter);
+// The 640x200 picture again, after the wide picture (wide_picture.h) took
+// its place; closegraph ends either.
 void showFixedPicture();
-void redrawWidePicture();
-bool widePictureShown();
-// The scene last painted, for tests.
-const WideScene& widePictureScene();
 
 // The framebuffer, for tests and pictures: 1 where the foreground is drawn.
 // The last picture stays readable after closegraph until the next initgraph.
