@@ -14,6 +14,7 @@
 #include "platform/pc/pc.h"
 #include "platform/pc/signal_simulator.h"
 #include "support/fresh_state.h"
+#include "support/on_time_capture.h"
 #include "support/scripted_port.h"
 #include "support/simulator_capture.h"
 
@@ -220,7 +221,7 @@ TEST_F(TriggerModesTest, SimulatorPulseWidthFindsTheShortClassAndNotTheLongOne) 
             // Chip select is low in the transfer.
             EXPECT_EQ(capture.sample(TRIGGER_INDEX) & 0x04, 0);
         }
-        if (!onTime) GTEST_SKIP() << "every capture had more than 8 late samples on this loaded machine";
+        if (!onTime) ZAP_NO_CAPTURE_ON_TIME("every capture had more than 8 late samples on this loaded machine");
     }
 }
 
