@@ -111,7 +111,7 @@ TEST(StreamCaptureTest, HoldAndPulseRowsOverACount) {
         {"channel 2 high shorter than 3: its pulses are 4 long", 0xFF, 0xFF, 1, "2:H<3", -1},
         {"channel 2 high longer than 3", 0xFF, 0xFF, 1, "2:H>3", 256},
         {"a pulse with levels: channel 3 low where it ends", 0x00, 0xF7, 1, "1:H<3", 256},
-        {"a pulse on a channel the input lacks", 0xFF, 0xFF, 1, "9:H>0", -1},
+        {"a pulse on a channel the input lacks", 0xFF, 0xFF, 1, "9:H>1", -1},
     };
     for (const Case& c : cases) {
         for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{100'000}}) {
@@ -121,7 +121,11 @@ TEST(StreamCaptureTest, HoldAndPulseRowsOverACount) {
             request.pretriggerPercent = 25;
             request.trigger = triggerConditionsFor(c.pattern, c.dontCare);
             request.holdSamples = c.hold;
-            if (c.pulse != nullptr) request.pulse = *parsePulseTrigger(c.pulse, 16);
+            if (c.pulse != nullptr) {
+                const std::optional<PulseTrigger> pulse = parsePulseTrigger(c.pulse, 16);
+                ASSERT_TRUE(pulse) << c.pulse;
+                request.pulse = *pulse;
+            }
             StreamCapture capture(request);
             feedCounting(capture, 8, 20'000, block);
             std::string problem;
