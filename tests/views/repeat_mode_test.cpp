@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -221,21 +222,41 @@ TEST_F(RepeatModeTest, DemoDeviceCapturesOneAfterAnother) {
 }
 
 TEST(RepeatLine, SaysTheCountTheTimeAndWhatItWaitsFor) {
+    // Plain fields, the line made from them in the loop: g++ 12 at -O3 takes
+    // a table of lines with strings in it for one read uninitialized.
     struct Case {
-        RepeatLine line;
+        int captures;
+        std::optional<int> shown;
+        std::optional<double> seconds;
+        bool waiting, frozen, matched;
+        const char* untilText;
+        std::uint16_t untilChange;
+        const char* problem;
         const char* text;
     };
     const Case cases[] = {
-        {{0, {}, {}, true, false, false, {}, ""}, "REPEAT  CAPTURE 0  LAST TRIGGER -  WAITING"},
-        {{7, {}, 1.25, true, false, false, {}, ""}, "REPEAT  CAPTURE 7  LAST TRIGGER 1.2 s AGO  WAITING"},
-        {{7, 6, 12.6, false, true, false, {"5A", 0}, ""},
+        {0, {}, {}, true, false, false, "", 0, "", "REPEAT  CAPTURE 0  LAST TRIGGER -  WAITING"},
+        {7, {}, 1.25, true, false, false, "", 0, "", "REPEAT  CAPTURE 7  LAST TRIGGER 1.2 s AGO  WAITING"},
+        {7, 6, 12.6, false, true, false, "5A", 0, "",
          "REPEAT  CAPTURE 7 (SHOWING 6)  LAST TRIGGER 13 s AGO  FROZEN  UNTIL \"5A\""},
-        {{3, {}, 0.04, true, false, false, {"", 0x13}, ""}, "REPEAT  CAPTURE 3  LAST TRIGGER 0.0 s AGO  WAITING  UNTIL CHANGE 0-1,4"},
-        {{4, {}, {}, false, false, true, {"5A", 0}, ""}, "REPEAT  CAPTURE 4  STOPPED ON THE TEXT - P: THE ONE BEFORE"},
-        {{5, {}, {}, false, true, true, {"", 0x01}, ""}, "REPEAT  CAPTURE 5  STOPPED ON A CHANGE - P: THE ONE BEFORE  FROZEN"},
-        {{2, {}, {}, false, false, false, {}, "no samples\x1b"}, "REPEAT  CAPTURE 2  STOPPED: no samples\\x1b"},
+        {3, {}, 0.04, true, false, false, "", 0x13, "", "REPEAT  CAPTURE 3  LAST TRIGGER 0.0 s AGO  WAITING  UNTIL CHANGE 0-1,4"},
+        {4, {}, {}, false, false, true, "5A", 0, "", "REPEAT  CAPTURE 4  STOPPED ON THE TEXT - P: THE ONE BEFORE"},
+        {5, {}, {}, false, true, true, "", 0x01, "", "REPEAT  CAPTURE 5  STOPPED ON A CHANGE - P: THE ONE BEFORE  FROZEN"},
+        {2, {}, {}, false, false, false, "", 0, "no samples\x1b", "REPEAT  CAPTURE 2  STOPPED: no samples\\x1b"},
     };
-    for (const Case& c : cases) EXPECT_EQ(repeatLineText(c.line), c.text);
+    for (const Case& c : cases) {
+        RepeatLine line;
+        line.captures = c.captures;
+        line.shown = c.shown;
+        line.secondsSinceTrigger = c.seconds;
+        line.waiting = c.waiting;
+        line.frozen = c.frozen;
+        line.matched = c.matched;
+        line.stop.annotationText = c.untilText;
+        line.stop.changedChannels = c.untilChange;
+        line.problem = c.problem;
+        EXPECT_EQ(repeatLineText(line), c.text);
+    }
     // Cut to the fixed picture's 80 columns, the freeze still on it.
     RepeatLine longLine;
     longLine.frozen = true;
