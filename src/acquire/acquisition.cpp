@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "acquire/acquisition_engine.h"
+#include "acquire/capture_run.h"
 #include "acquire/input_kinds.h"
 #include "acquire/stream_acquisition.h"
 #include "acquire/trigger.h"
@@ -82,10 +83,7 @@ void runStreamAcquisition(const InputChoice& input) {
     if (source != nullptr) {
         moveCursor(1, STATUS_ROW);
         printFormatted("OPENING %s", screenLine(input.description, 60).c_str());
-        StreamCaptureRequest request;
-        request.depth = input.depthAtRate();
-        request.pretriggerPercent = input.pretriggerPercent;
-        request.trigger = triggerConditionsOf(settings);
+        const StreamCaptureRequest request = streamCaptureRequestFor(input, settings);
         std::int64_t nextStatus = 0;
         outcome = acquireStream(*source, input.rateHz, request, [&](const AcquisitionProgress& progress) {
             if (progress.waitedNanoseconds >= nextStatus) {
@@ -151,8 +149,6 @@ void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t 
     AnalyzerState& state = analyzerState();
     CaptureSettings& settings = state.settings;
     Capture& capture = state.capture;
-    const TriggerConditions trigger =
-        triggerConditionsFor(pattern, dontCare, settings.triggerRising, settings.triggerFalling);
     const std::uint32_t count = timerCountFor(state.timerDivisor, clockCode);
     if (count > LARGEST_TIMER_COUNT) {
         // The low 16 bits would program a faster rate than the screens show.
@@ -183,7 +179,12 @@ void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t 
         stoppingKey = getChar();
         return false;
     };
-    const AcquisitionEnd end = acquireSamples(trigger, static_cast<std::uint16_t>(count & 0xFFFF), capture, poll);
+    CaptureSettings asked = settings;
+    asked.triggerPattern = pattern;
+    asked.triggerDontCare = dontCare;
+    asked.clockSelect = clockCode;
+    const TimerCaptureRequest request = timerCaptureRequestFor(asked, state.input.pretriggerPercent);
+    const AcquisitionEnd end = acquireSamples(request, static_cast<std::uint16_t>(count & 0xFFFF), capture, poll);
     capture.timeBase = TimeBase::ofTimer(settings.clockRate, clockCode);
     clearStatus();
     printFormatted("ACQUISITION COMPLETE LOADING DATA\n");

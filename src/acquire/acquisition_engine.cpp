@@ -16,27 +16,24 @@ namespace zap {
 
 namespace {
 
-void armSampler(SamplerState& s, const TriggerBytes& trigger) {
+void armSampler(SamplerState& s, const TimedTriggerBytes& trigger, std::uint16_t postTrigger) {
     // A run stopped by a key, or a calibration, leaves it set: the handler
     // about to go in must store nothing until this run is armed.
     s.capturing.store(0, std::memory_order_release);
-    s.triggerValueByte.store(trigger.value, std::memory_order_relaxed);
-    s.triggerMaskByte.store(trigger.mask, std::memory_order_relaxed);
-    s.triggerEdgeMaskByte.store(trigger.edgeMask, std::memory_order_relaxed);
-    s.triggerEdgePreviousByte.store(trigger.edgePrevious, std::memory_order_relaxed);
+    armTrigger(s, trigger);
     s.triggered.store(0, std::memory_order_relaxed);
-    s.postTriggerCount.store(POST_TRIGGER_SAMPLES, std::memory_order_relaxed);
+    s.postTriggerCount.store(postTrigger, std::memory_order_relaxed);
     s.ringIndex.store(0, std::memory_order_relaxed);
     s.ringWrapped.store(0, std::memory_order_relaxed);
     // The first sample reads this as the one before it.
-    s.ring[RING_SIZE - 1].store(noPreviousSampleFor(trigger), std::memory_order_relaxed);
+    s.ring[RING_SIZE - 1].store(noPreviousSampleFor(trigger.conditions), std::memory_order_relaxed);
 }
 
-AcquisitionProgress progressOf(const SamplerState& s, std::int64_t start) {
+AcquisitionProgress progressOf(const SamplerState& s, std::int64_t start, std::uint16_t postTrigger) {
     AcquisitionProgress progress;
     progress.triggered = s.triggered.load(std::memory_order_relaxed) != 0;
-    if (progress.triggered)
-        progress.samplesAfterTrigger = POST_TRIGGER_SAMPLES - s.postTriggerCount.load(std::memory_order_relaxed);
+    progress.samplesAfterTriggerWanted = postTrigger;
+    if (progress.triggered) progress.samplesAfterTrigger = postTrigger - s.postTriggerCount.load(std::memory_order_relaxed);
     progress.waitedNanoseconds = monotonicNanoseconds() - start;
     return progress;
 }
@@ -69,10 +66,31 @@ void collect(const SamplerState& s, Capture& capture) {
 
 }  // namespace
 
+TimerCaptureRequest timerCaptureRequestFor(const CaptureSettings& settings, int pretriggerPercent) {
+    TimerCaptureRequest request;
+    request.conditions = triggerConditionsOf(settings);
+    request.holdSamples = holdSamplesOf(settings);
+    const double periodNanoseconds = TimeBase::ofTimer(settings.clockRate, settings.clockSelect).periodMicroseconds() * 1e3;
+    // Without a known clock a width in time has no samples: no pulse can fit.
+    request.pulse = pulseInSamples(settings.pulse, periodNanoseconds)
+                        .value_or(PulseSamples{settings.pulse.channel, settings.pulse.low, false, 0});
+    request.triggerIndex = timerTriggerIndexFor(pretriggerPercent);
+    return request;
+}
+
 AcquisitionEnd acquireSamples(const TriggerConditions& trigger, std::uint16_t timerCount, Capture& capture,
                               const AcquisitionPoll& poll) {
+    TimerCaptureRequest request;
+    request.conditions = trigger;
+    return acquireSamples(request, timerCount, capture, poll);
+}
+
+AcquisitionEnd acquireSamples(const TimerCaptureRequest& request, std::uint16_t timerCount, Capture& capture,
+                              const AcquisitionPoll& poll) {
     SamplerState& s = samplerState();
-    armSampler(s, triggerBytesFor(trigger));
+    const SampleIndex triggerIndex = std::clamp<SampleIndex>(request.triggerIndex, 1, LAST_INDEX_AFTER_CAPTURE);
+    const auto postTrigger = static_cast<std::uint16_t>(LAST_INDEX_AFTER_CAPTURE - triggerIndex);
+    armSampler(s, timedTriggerBytesFor(request.conditions, request.holdSamples, request.pulse), postTrigger);
     AcquisitionEnd end = AcquisitionEnd::Complete;
     {
         const ScopedHandler sampling(TIMER_VECTOR, samplingHandler, timerCount);
@@ -86,7 +104,7 @@ AcquisitionEnd acquireSamples(const TriggerConditions& trigger, std::uint16_t ti
         }
         for (;;) {
             if (s.capturing.load(std::memory_order_acquire) == 0) break;
-            if (!poll(progressOf(s, start))) {
+            if (!poll(progressOf(s, start, postTrigger))) {
                 end = s.triggered.load(std::memory_order_relaxed) != 0 ? AcquisitionEnd::StoppedAfterTrigger
                                                                        : AcquisitionEnd::StoppedBeforeTrigger;
                 break;
@@ -96,6 +114,7 @@ AcquisitionEnd acquireSamples(const TriggerConditions& trigger, std::uint16_t ti
     }
     // The handler is gone: the ring is stable.
     collect(s, capture);
+    capture.clockOrigin = triggerIndex;
     capture.noTrigger = end == AcquisitionEnd::StoppedBeforeTrigger;
     return end;
 }

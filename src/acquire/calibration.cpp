@@ -10,6 +10,7 @@
 
 #include "acquire/sampler_state.h"
 #include "acquire/sampling_handler.h"
+#include "acquire/status_lines.h"
 #include "model/analyzer_state.h"
 #include "model/configuration_file.h"
 #include "platform/console/console.h"
@@ -35,10 +36,7 @@ void checkingHandler() {
 // trigger that never fires, the timer at count, for HOLD_CHECK_SECONDS.
 double lateShareAt(std::uint16_t count) {
     SamplerState& s = samplerState();
-    s.triggerMaskByte.store(0, std::memory_order_relaxed);
-    s.triggerValueByte.store(1, std::memory_order_relaxed);
-    s.triggerEdgeMaskByte.store(0, std::memory_order_relaxed);
-    s.triggerEdgePreviousByte.store(0, std::memory_order_relaxed);
+    armTrigger(s, TimedTriggerBytes{TriggerBytes{0, 1, 0, 0}});
     s.triggered.store(0, std::memory_order_relaxed);
     s.capturing.store(1, std::memory_order_release);
     checkedDeliveries.store(0, std::memory_order_relaxed);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "acquire/status_lines.h"
 #include "model/capture.h"
 
 namespace zap {
@@ -22,6 +23,15 @@ struct SamplerState {
     std::atomic<std::uint8_t> triggerValueByte{0};
     std::atomic<std::uint8_t> triggerEdgeMaskByte{0};
     std::atomic<std::uint8_t> triggerEdgePreviousByte{0};
+    // A trigger over more than one sample (TimedTriggerBytes): its figures,
+    // and its progress from one delivery to the next.
+    std::atomic<std::uint32_t> triggerHoldSamples{1};
+    std::atomic<std::uint8_t> pulseMaskByte{0};
+    std::atomic<std::uint8_t> pulseLevelByte{0};
+    std::atomic<std::uint8_t> pulseLonger{0};
+    std::atomic<std::uint32_t> pulseWidth{0};
+    std::atomic<std::uint32_t> triggerHeld{0};
+    std::atomic<std::uint32_t> pulseRun{PULSE_START_UNSEEN};
     // 1 where the delivery that stored the ring byte came late; the timer's
     // late count at the last store tells the next one whether it did.
     std::array<std::atomic<std::uint8_t>, RING_SIZE> lateRing{};
@@ -30,6 +40,10 @@ struct SamplerState {
 };
 
 SamplerState& samplerState();
+
+// The trigger the handler tests from the next delivery on, its progress
+// started afresh; the foreground's part of arming, before capturing.
+void armTrigger(SamplerState& s, const TimedTriggerBytes& trigger);
 
 // Back to the all-zero record of process start; for tests only.
 void resetSamplerStateForTests();

@@ -7,6 +7,33 @@
 
 namespace zap {
 
+namespace {
+
+// The level trigger tests one sample against the one before; hold and
+// pulse triggers carry their progress in the state between deliveries.
+inline bool triggerFiresAt(SamplerState& s, std::uint8_t previous, std::uint8_t byte) {
+    const TriggerBytes conditions{s.triggerMaskByte.load(std::memory_order_relaxed),
+                                  s.triggerValueByte.load(std::memory_order_relaxed),
+                                  s.triggerEdgeMaskByte.load(std::memory_order_relaxed),
+                                  s.triggerEdgePreviousByte.load(std::memory_order_relaxed)};
+    const std::uint32_t hold = s.triggerHoldSamples.load(std::memory_order_relaxed);
+    const std::uint8_t pulseMask = s.pulseMaskByte.load(std::memory_order_relaxed);
+    if (hold <= 1 && pulseMask == 0) return triggerFires(conditions, previous, byte);
+    const TimedTriggerBytes trigger{conditions,
+                                    hold,
+                                    pulseMask,
+                                    s.pulseLevelByte.load(std::memory_order_relaxed),
+                                    s.pulseLonger.load(std::memory_order_relaxed) != 0,
+                                    s.pulseWidth.load(std::memory_order_relaxed)};
+    TriggerProgress progress{s.triggerHeld.load(std::memory_order_relaxed), s.pulseRun.load(std::memory_order_relaxed)};
+    const bool fires = timedTriggerFires(trigger, progress, previous, byte);
+    s.triggerHeld.store(progress.held, std::memory_order_relaxed);
+    s.pulseRun.store(progress.pulse, std::memory_order_relaxed);
+    return fires;
+}
+
+}  // namespace
+
 void samplingHandler() {
     SamplerState& s = samplerState();
     const std::uint8_t byte = readStatusPort(analyzerState().portAddress.load(std::memory_order_relaxed));
@@ -30,12 +57,10 @@ void samplingHandler() {
             const auto left = static_cast<std::uint16_t>(s.postTriggerCount.load(std::memory_order_relaxed) - 1);
             s.postTriggerCount.store(left, std::memory_order_relaxed);
             if (left == 0) s.capturing.store(0, std::memory_order_release);
-        } else if (triggerFires({s.triggerMaskByte.load(std::memory_order_relaxed),
-                                 s.triggerValueByte.load(std::memory_order_relaxed),
-                                 s.triggerEdgeMaskByte.load(std::memory_order_relaxed),
-                                 s.triggerEdgePreviousByte.load(std::memory_order_relaxed)},
-                                previous, byte)) {
+        } else if (triggerFiresAt(s, previous, byte)) {
             s.triggered.store(1, std::memory_order_relaxed);
+            // A trigger at the newest place keeps no sample after it.
+            if (s.postTriggerCount.load(std::memory_order_relaxed) == 0) s.capturing.store(0, std::memory_order_release);
         }
     }
     endOfInterrupt();

@@ -69,6 +69,53 @@ constexpr bool triggerFires(const TriggerBytes& trigger, std::uint8_t previous, 
     return (current & trigger.mask) == trigger.value && (previous & trigger.edgeMask) == trigger.edgePrevious;
 }
 
+// A trigger over more than one sample in raw form: the conditions above
+// held for `hold` samples, and with a pulse channel (pulseMask its status
+// bit, pulseLevel what that bit reads at the pulse's level) only where a
+// pulse of the right width ends.
+struct TimedTriggerBytes {
+    TriggerBytes conditions;
+    std::uint32_t hold = 1;
+    std::uint8_t pulseMask = 0;
+    std::uint8_t pulseLevel = 0;
+    bool pulseLonger = false;
+    std::uint32_t pulseWidth = 0;
+    bool operator==(const TimedTriggerBytes&) const = default;
+};
+
+// Channels 0-4 only; a pulse on another channel never fires.
+constexpr TimedTriggerBytes timedTriggerBytesFor(const TriggerConditions& conditions, std::uint32_t hold,
+                                                 const PulseSamples& pulse) {
+    TimedTriggerBytes trigger{triggerBytesFor(conditions), hold < 1 ? 1u : hold, 0, 0, pulse.longer, pulse.width};
+    if (pulse.used()) {
+        if (pulse.channel < CHANNEL_COUNT) {
+            trigger.pulseMask = triggerMaskByteFor(static_cast<std::uint16_t>(~(1u << pulse.channel)));
+            trigger.pulseLevel =
+                triggerValueByteFor(static_cast<std::uint16_t>(pulse.low ? 0u : 1u << pulse.channel), trigger.pulseMask);
+        } else {
+            // No line of the port: the levels can never be met.
+            trigger.conditions.mask = 0;
+            trigger.conditions.value = 1;
+        }
+    }
+    return trigger;
+}
+
+// Whether the trigger needs more than the sample and the one before it.
+constexpr bool isTimed(const TimedTriggerBytes& trigger) { return trigger.hold > 1 || trigger.pulseMask != 0; }
+
+// The handler's test of one status byte after previous, carrying the
+// progress from sample to sample.
+constexpr bool timedTriggerFires(const TimedTriggerBytes& trigger, TriggerProgress& progress, std::uint8_t previous,
+                                 std::uint8_t current) {
+    const TriggerBytes& c = trigger.conditions;
+    const bool held = conditionsHeld(progress.held, (current & c.mask) == c.value,
+                                     (previous & c.edgeMask) == c.edgePrevious, trigger.hold);
+    if (trigger.pulseMask == 0) return held;
+    const std::uint32_t ended = pulseEndedAt(progress.pulse, (current & trigger.pulseMask) == trigger.pulseLevel);
+    return held && ended != 0 && (trigger.pulseLonger ? ended > trigger.pulseWidth : ended < trigger.pulseWidth);
+}
+
 // What stands for "no sample before" at the start of a capture: a byte after
 // which no edge fires (any byte when the trigger has no edge).
 constexpr std::uint8_t noPreviousSampleFor(const TriggerBytes& trigger) {

@@ -12,7 +12,6 @@ StreamCapture::StreamCapture(const StreamCaptureRequest& request)
     : request_(request),
       pretrigger_(pretriggerSamples(std::max<std::int64_t>(request.depth, 1), std::clamp(request.pretriggerPercent, 0, 100))),
       wantedAfter_(std::max<std::int64_t>(request.depth, 1) - pretrigger_) {
-    if (request_.kind == nullptr) request_.kind = &levelsAndEdgesTrigger();
 }
 
 StreamCapture::~StreamCapture() {
@@ -62,7 +61,15 @@ void StreamCapture::header(const SampleStreamInfo& info) {
     StreamTriggerSetting setting;
     setting.conditions = request_.trigger;
     setting.channelCount = channels_;
-    matcher_ = request_.kind->make(setting);
+    setting.holdSamples = request_.holdSamples;
+    const std::optional<PulseSamples> pulse =
+        pulseInSamples(request_.pulse, info.sampleRate != 0 ? 1e9 / static_cast<double>(info.sampleRate) : 0.0);
+    if (!pulse) {
+        problem_ = "a pulse width given as a time needs the input's rate: give the width in samples or set a rate";
+        failed_.store(true, std::memory_order_release);
+    }
+    setting.pulse = pulse.value_or(PulseSamples{});
+    matcher_ = (request_.kind != nullptr ? *request_.kind : streamTriggerKindFor(setting)).make(setting);
     // The whole depth is taken from the budget before the first sample, so
     // a capture that cannot fit says so at once and not at 90 %.
     try {

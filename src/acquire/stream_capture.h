@@ -13,6 +13,7 @@
 
 #include "acquire/stream_trigger.h"
 #include "model/capture.h"
+#include "model/input_choice.h"
 #include "platform/sample_sink.h"
 
 namespace zap {
@@ -26,15 +27,10 @@ struct StreamCaptureRequest {
     std::int64_t depth = 1'000'000;  // samples in all
     int pretriggerPercent = 50;      // 0..100 of the depth before the trigger
     TriggerConditions trigger{};     // all X unless set
-    const StreamTriggerKind* kind = nullptr;  // null: levels and edges
+    std::uint32_t holdSamples = 1;   // samples the conditions must hold for
+    PulseTrigger pulse{};            // a width in time counts at the stream's rate
+    const StreamTriggerKind* kind = nullptr;  // null: the row the setting asks for
 };
-
-// How many of the depth come before the trigger: the share, but always
-// one sample for the trigger itself.
-constexpr std::int64_t pretriggerSamples(std::int64_t depth, int percent) {
-    const std::int64_t share = depth / 100 * percent + depth % 100 * percent / 100;
-    return share < depth ? share : depth - 1;
-}
 
 // Where the feed stands, readable from any thread while it runs.
 struct StreamCaptureProgress {

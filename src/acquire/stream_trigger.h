@@ -11,11 +11,13 @@
 namespace zap {
 
 // What a trigger over a stream is set from: the per-channel conditions of
-// F1 and the channels the input has. Kinds that need more (a hold time, a
-// pulse width) add it here.
+// F1, the channels the input has, the samples the conditions must hold for
+// (F2) and a pulse-width trigger in samples at the stream's rate.
 struct StreamTriggerSetting {
     TriggerConditions conditions{};
     int channelCount = MAX_CHANNELS;
+    std::uint32_t holdSamples = 1;
+    PulseSamples pulse{};
 };
 
 // Looks for the trigger in a stream of samples given block by block, in
@@ -39,7 +41,10 @@ struct StreamTriggerKind {
 };
 
 std::span<const StreamTriggerKind> streamTriggerKinds();
-// The kind F1 sets today: 0, 1, X, R and F on each channel, all at one sample.
+// The kind F1 sets alone: 0, 1, X, R and F on each channel, all at one sample.
 const StreamTriggerKind& levelsAndEdgesTrigger();
+// The row that takes the setting: levels and edges, held for more than one
+// sample, or a pulse width.
+const StreamTriggerKind& streamTriggerKindFor(const StreamTriggerSetting& setting);
 
 }  // namespace zap

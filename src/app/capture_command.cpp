@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "acquire/acquisition.h"
 #include "acquire/acquisition_engine.h"
+#include "acquire/capture_run.h"
 #include "acquire/input_kinds.h"
 #include "acquire/stream_acquisition.h"
 #include "app/start_up.h"
@@ -37,6 +39,8 @@
 #include "platform/fs/stream_write.h"
 #include "platform/console/terminal_safe_text.h"
 #include "platform/pc/pc.h"
+#include "settings/setting_prompt.h"
+#include "settings/trigger_hold.h"
 
 namespace zap {
 
@@ -46,6 +50,7 @@ namespace {
 constexpr std::int16_t clockCodeForChoice(int choice) { return static_cast<std::int16_t>(8 - choice); }
 
 constexpr std::int64_t TERMINAL_STATUS_INTERVAL_NS = 200'000'000;
+constexpr int MOST_REPEATS = 1'000'000;
 constexpr std::int64_t LOG_STATUS_INTERVAL_NS = 1'000'000'000;
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -87,6 +92,11 @@ struct Arguments {
     std::optional<std::int64_t> depthSamples;
     std::optional<std::int64_t> depthMicroseconds;
     std::optional<int> pretrigger;
+    std::optional<int> hold;
+    // As given, read once the input's channels are known.
+    std::optional<std::string> pulseText;
+    std::optional<int> repeat;
+    std::optional<std::string> untilAnnotation;
     bool listInputs = false;
     std::optional<double> timeoutSeconds;
     std::vector<Output> outputs;
@@ -100,6 +110,11 @@ int usageError(const std::string& text) {
 }
 
 std::string optionOf(const Output& output) { return output.entry != nullptr ? output.entry->option : "-o"; }
+
+int pulseUsageError(const std::string& text, int channels) {
+    return usageError("capture: --pulse takes CH:<WIDTH or CH:>WIDTH for channels 0.." + std::to_string(channels - 1) +
+                      ", H or L before the < or >, the width in samples or a time (2us, 10ms), not '" + text + "'");
+}
 
 int failure(const std::string& text) {
     std::fprintf(stderr, "zapla: %s\n", text.c_str());
@@ -139,7 +154,16 @@ void printHelp() {
                 "  --rate RATE        a device's sample rate, e.g. 1m, 24MHz, 500k (default: the device's)\n"
                 "  --samples COUNT    a device's capture depth, e.g. 200000 or 1M (default 1M)\n"
                 "  --time TIME        the depth as a time at the rate instead, e.g. 100ms, 2s, 500us\n"
-                "  --pretrigger PCT   the share of the depth before the trigger, 0..100 (default 50)\n"
+                "  --pretrigger PCT   the share of the capture before the trigger, 0..100 (default 50; the\n"
+                "                     port's and simulator's default puts the trigger at 4094 of 8192)\n"
+                "  --hold N           the trigger's conditions must hold for N samples in a row (default 1)\n"
+                "  --pulse CH:<WIDTH  fire at the end of a pulse on channel CH shorter (<) or longer (>) than\n"
+                "                     WIDTH, a count of samples or a time (2us, 10ms); H or L before the < or >\n"
+                "                     for a high (default) or low pulse, e.g. 1:L>10ms; F1's places must hold there\n"
+                "  --repeat N         N captures one after another, each output numbered (cap-001.sr, ...)\n"
+                "  --until-annotation TEXT\n"
+                "                     capture again until the --decode annotations hold TEXT (as A finds it),\n"
+                "                     at most --repeat N times; only that capture is written\n"
                 "  --list-inputs      print every input found, one a line: NAME, channels, description,\n"
                 "                     state; NAME is what --input takes\n"
                 "  --timeout SECONDS  give up when no trigger came by then\n"
@@ -157,7 +181,7 @@ void printHelp() {
     }
     std::printf("Exit status: 0 captured, 1 error (a device that ended short of the depth too: what came is\n"
                 "written, marked where it broke off), 2 usage error, 3 no trigger (timeout or SIGINT), nothing\n"
-                "written.\n");
+                "written, or no capture held the --until-annotation text.\n");
 }
 
 // Returns the exit code of a usage error, or nothing when args is complete.
@@ -173,7 +197,8 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
         const WriterOptionMatch own = findWriterOption(arg);
         const bool known = writer != nullptr || own.option != nullptr || arg == "--trigger" || arg == "--clock" ||
                            arg == "--input" || arg == "--timeout" || arg == "-o" || arg == "--rate" ||
-                           arg == "--samples" || arg == "--time" || arg == "--pretrigger" || arg == "--list-inputs";
+                           arg == "--samples" || arg == "--time" || arg == "--pretrigger" || arg == "--list-inputs" ||
+                           arg == "--hold" || arg == "--pulse" || arg == "--repeat" || arg == "--until-annotation";
         if (!known) return usageError("capture: unknown argument '" + std::string(arg) + "'");
         for (const std::string& s : seen)
             if (s == arg) return usageError("capture: " + std::string(arg) + " given twice");
@@ -220,6 +245,18 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
             if (end == value || *end != '\0' || errno != 0 || percent < 0 || percent > 100)
                 return usageError(std::string("capture: --pretrigger takes a percentage 0..100, not '") + value + "'");
             args.pretrigger = static_cast<int>(percent);
+        } else if (arg == "--hold" || arg == "--repeat") {
+            const int most = arg == "--hold" ? LONGEST_TRIGGER_HOLD : MOST_REPEATS;
+            const std::optional<int> count = wholeNumberIn(value, 1, most);
+            if (!count)
+                return usageError("capture: " + std::string(arg) + " takes a count 1.." + std::to_string(most) + ", not '" +
+                                  value + "'");
+            (arg == "--hold" ? args.hold : args.repeat) = count;
+        } else if (arg == "--pulse") {
+            args.pulseText = value;
+        } else if (arg == "--until-annotation") {
+            if (*value == '\0') return usageError("capture: --until-annotation takes a text");
+            args.untilAnnotation = value;
         } else if (arg == "--clock") {
             args.clockChoice = parseClockChoice(value);
             if (!args.clockChoice) return usageError(std::string("capture: --clock takes 1..5, not '") + value + "'");
@@ -242,8 +279,7 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
     if (streams && args.clockChoice) return usageError("capture: --clock is the timer's; a device takes --rate");
     if (!streams) {
         for (const auto& [given, option] : {std::pair{args.rate.has_value(), "--rate"}, std::pair{args.depthSamples.has_value(), "--samples"},
-                                            std::pair{args.depthMicroseconds.has_value(), "--time"},
-                                            std::pair{args.pretrigger.has_value(), "--pretrigger"}})
+                                            std::pair{args.depthMicroseconds.has_value(), "--time"}})
             if (given) return usageError(std::string("capture: ") + option + " goes with a device (--input sigrok:DRIVER)");
         if (args.triggerText) {
             args.trigger = parseTriggerText(*args.triggerText);
@@ -251,11 +287,24 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
                 return usageError("capture: --trigger takes eight places of 0, 1 and X as \"XXXX X0XX\""
                                   " (R or F in channels 0..4), not '" + *args.triggerText + "'");
         }
+        if (args.pulseText && !parsePulseTrigger(*args.pulseText, CHANNEL_COUNT)) return pulseUsageError(*args.pulseText, CHANNEL_COUNT);
     }
+    if (args.untilAnnotation && args.writerOptions.decoderSetting.empty())
+        return usageError("capture: --until-annotation looks in the annotations of --decode: give --decode");
+    if (args.repeat && !args.untilAnnotation)
+        for (const Output& output : args.outputs)
+            if (output.path == "-") return usageError("capture: --repeat numbers its files: " + optionOf(output) + " - is one stream");
     std::vector<const WriterEntry*> asked;
     for (const Output& output : args.outputs)
         if (output.entry != nullptr) asked.push_back(output.entry);
-    if (const std::string problem = writerOptionsProblem(args.ownOptions, asked); !problem.empty())
+    // --until-annotation reads the decode itself: --decode needs no writer
+    // that takes it then.
+    std::vector<WriterOptionMatch> given = args.ownOptions;
+    const bool decodeWritten =
+        std::any_of(asked.begin(), asked.end(), [](const WriterEntry* writer) { return writerTakesOption(*writer, "--decode"); });
+    if (args.untilAnnotation && !decodeWritten)
+        std::erase_if(given, [](const WriterOptionMatch& own) { return std::string_view(own.option->option) == "--decode"; });
+    if (const std::string problem = writerOptionsProblem(given, asked); !problem.empty())
         return usageError("capture: " + problem);
     return std::nullopt;
 }
@@ -289,6 +338,14 @@ std::optional<std::string> chooseInput(const std::optional<std::string>& input, 
     return std::nullopt;
 }
 
+// ", held 3 samples, pulse 1:H<2us" for what is set.
+std::string triggerExtrasText(const CaptureSettings& settings) {
+    std::string text;
+    if (holdSamplesOf(settings) > 1) text += ", held " + std::to_string(holdSamplesOf(settings)) + " samples";
+    if (settings.pulse.used()) text += ", pulse " + pulseTriggerText(settings.pulse);
+    return text;
+}
+
 class StatusLine {
 public:
     StatusLine() : terminal_(isatty(STDERR_FILENO) == 1) {}
@@ -318,6 +375,7 @@ private:
 const char* captureCommandUsage() {
     return "usage: zapla capture [--trigger PATTERN] [--clock 1..5] [--input SOURCE] [--timeout SECONDS]\n"
            "                     [--rate RATE] [--samples COUNT | --time TIME] [--pretrigger PERCENT]\n"
+           "                     [--hold N] [--pulse CH:<WIDTH] [--repeat N] [--until-annotation TEXT]\n"
            "                     [-o FILE] [--vcd FILE] [--csv FILE] [--sr FILE]\n"
            "                     [--png FILE [--at INDEX] [--zoom LEVEL] [--marker INDEX] [--invert]]\n"
            "                     [--annotations FILE [--annotations-format table|sigrok]] [--decode DECODERS]\n"
@@ -347,17 +405,38 @@ private:
     CaptureSettings settings_;
 };
 
+// The output's name for capture `number` of a --repeat: the number before
+// the extension ("cap.sr" as "cap-007.sr"), at least three digits.
+std::string numberedPath(const std::string& path, int number, int count) {
+    const std::size_t width = std::max<std::size_t>(3, std::to_string(count).size());
+    std::string digits = std::to_string(number);
+    digits = "-" + std::string(width > digits.size() ? width - digits.size() : 0, '0') + digits;
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const bool extension = dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
+    return extension ? path.substr(0, dot) + digits + path.substr(dot) : path + digits;
+}
+
 // Once a capture is taken, every output that can be written is written and
 // each one that cannot is named: a capture is never thrown away for one bad
 // output, nor because the decoders found nothing in it. exitCode when all
-// were written, else the error code.
-int writeCaptureOutputs(const Arguments& args, const CaptureSettings& settings, const Capture& capture, int exitCode) {
+// were written, else the error code. A capture of a --repeat (number above
+// 0) goes to numbered names; decoded, when given, is its decode already made.
+int writeCaptureOutputs(const Arguments& args, const CaptureSettings& settings, const Capture& capture, int exitCode,
+                        int number = 0, const DecodeResult* decoded = nullptr) {
     WriterOptions options = args.writerOptions;
-    DecodeResult decoded;
-    decodeForWriters(capture, options, decoded);
-    if (decoded.status == DecodeStatus::NothingFound) {
-        std::fprintf(stderr, "zapla: %s\n", terminalSafeText(decoded.message).c_str());
-        options.annotations = &decoded.annotations;
+    DecodeResult ownDecode;
+    if (decoded == nullptr) {
+        decodeForWriters(capture, options, ownDecode);
+        decoded = &ownDecode;
+    } else if (decoded->status == DecodeStatus::Decoded) {
+        options.annotations = &decoded->annotations;
+    } else {
+        options.decodeProblem = decoded->message;
+    }
+    if (decoded->status == DecodeStatus::NothingFound) {
+        std::fprintf(stderr, "zapla: %s\n", terminalSafeText(decoded->message).c_str());
+        options.annotations = &decoded->annotations;
         options.decodeProblem.clear();
     }
     int failed = 0;
@@ -367,7 +446,8 @@ int writeCaptureOutputs(const Arguments& args, const CaptureSettings& settings, 
         // -o takes the format its name asks for.
         else if (output.path.ends_with(".sr")) writer = std::make_unique<SessionWriter>(options.channelNames);
         else writer = std::make_unique<DataFileOutput>(settings);
-        const StagedOutput staged{output.path, writer.get(),
+        const std::string path = number > 0 ? numberedPath(output.path, number, *args.repeat) : output.path;
+        const StagedOutput staged{path, writer.get(),
                                   output.entry != nullptr && std::string_view(output.entry->option) == "--annotations"};
         if (const std::string problem = writeStagedOutputs(capture, std::span(&staged, 1)); !problem.empty()) {
             std::fprintf(stderr, "zapla: %s\n", problem.c_str());
@@ -375,6 +455,51 @@ int writeCaptureOutputs(const Arguments& args, const CaptureSettings& settings, 
         }
     }
     return failed == 0 ? exitCode : CAPTURE_EXIT_ERROR;
+}
+
+// One capture of a run of them: nothing when the run stopped before a
+// capture came (exitCode says how); last when no capture may follow.
+struct TakenCapture {
+    std::optional<Capture> capture;
+    int exitCode = CAPTURE_EXIT_OK;
+    bool last = false;
+};
+
+// The captures the command asks for: one, --repeat N of them each written
+// under its number, or until one's annotations hold --until-annotation's
+// text, which alone is written.
+int runCaptures(const Arguments& args, const CaptureSettings& settings, const std::function<TakenCapture(int number)>& takeOne) {
+    const int count = args.repeat.value_or(args.untilAnnotation ? MOST_REPEATS : 1);
+    int worst = CAPTURE_EXIT_OK;
+    for (int number = 1; number <= count; ++number) {
+        if (count > 1 && args.repeat) std::fprintf(stderr, "zapla: capture %d of %d\n", number, count);
+        TakenCapture taken = takeOne(number);
+        if (!taken.capture) {
+            if (args.untilAnnotation && taken.exitCode == CAPTURE_EXIT_NO_CAPTURE)
+                std::fprintf(stderr, "zapla: none of %d captures held \"%s\"\n", number - 1,
+                             terminalSafeText(*args.untilAnnotation).c_str());
+            return taken.exitCode == CAPTURE_EXIT_NO_CAPTURE && worst != CAPTURE_EXIT_OK ? worst : taken.exitCode;
+        }
+        if (!args.untilAnnotation) {
+            const int code = writeCaptureOutputs(args, settings, *taken.capture, taken.exitCode, args.repeat ? number : 0);
+            if (code != CAPTURE_EXIT_OK) worst = code;
+            if (taken.last) return worst;
+            continue;
+        }
+        DecodeResult decoded = decodeCapture(*taken.capture, args.writerOptions.decoderSetting, {}, false);
+        if (decoded.status == DecodeStatus::Failed) return failure(terminalSafeText(decoded.message));
+        if (decoded.annotations.findText(-1, *args.untilAnnotation)) {
+            std::fprintf(stderr, "zapla: capture %d holds \"%s\"\n", number, terminalSafeText(*args.untilAnnotation).c_str());
+            return writeCaptureOutputs(args, settings, *taken.capture, taken.exitCode, 0, &decoded);
+        }
+        std::fprintf(stderr, "zapla: capture %d: no \"%s\"\n", number, terminalSafeText(*args.untilAnnotation).c_str());
+        if (taken.last || number == count) {
+            std::fprintf(stderr, "zapla: none of %d captures held \"%s\" - nothing written\n", number,
+                         terminalSafeText(*args.untilAnnotation).c_str());
+            return taken.last ? taken.exitCode : CAPTURE_EXIT_NO_CAPTURE;
+        }
+    }
+    return worst;
 }
 
 // Each output's folder, looked at before anything is armed, so a typo in a
@@ -480,57 +605,71 @@ int runStreamCapture(Arguments& args) {
     settings.triggerRising = trigger.rising;
     settings.triggerFalling = trigger.falling;
 
-    std::fprintf(stderr, "zapla: input: %s (%s), trigger %s, rate %s, %lld samples, %d%% before the trigger\n",
+    if (args.hold) settings.triggerHoldClocks = static_cast<std::int16_t>(*args.hold);
+    if (args.pulseText) {
+        const std::optional<PulseTrigger> pulse = parsePulseTrigger(*args.pulseText, channels);
+        if (!pulse) return pulseUsageError(*args.pulseText, channels);
+        settings.pulse = *pulse;
+        if (pulse->inTime && rate == 0) return usageError("capture: --pulse in a time needs the rate: give --rate");
+    }
+    std::fprintf(stderr, "zapla: input: %s (%s), trigger %s%s, rate %s, %lld samples, %d%% before the trigger\n",
                  terminalSafeText(name).c_str(), terminalSafeText(device.choice.description).c_str(),
-                 channelTriggerText(trigger, channels).c_str(), rate != 0 ? rateText(rate).c_str() : "the device's",
-                 static_cast<long long>(depth), choice.pretriggerPercent);
-    std::unique_ptr<StreamSource> source = args.inputKind->open(name, problem);
-    if (source == nullptr) return failure(terminalSafeText(problem));
-    StreamCaptureRequest request;
-    request.depth = depth;
-    request.pretriggerPercent = choice.pretriggerPercent;
-    request.trigger = triggerConditionsOf(settings);
-    StatusLine status;
-    bool timedOut = false;
-    StreamOutcome outcome;
-    {
-        const ScopedInterruptCatch interruptCatch;
+                 channelTriggerText(trigger, channels).c_str(), triggerExtrasText(settings).c_str(),
+                 rate != 0 ? rateText(rate).c_str() : "the device's", static_cast<long long>(depth), choice.pretriggerPercent);
+    const StreamCaptureRequest request = streamCaptureRequestFor(choice, settings);
+    const ScopedInterruptCatch interruptCatch;
+    const auto takeOne = [&](int) -> TakenCapture {
+        TakenCapture taken;
+        std::string openProblem;
+        std::unique_ptr<StreamSource> source = args.inputKind->open(name, openProblem);
+        if (source == nullptr) {
+            taken.exitCode = failure(terminalSafeText(openProblem));
+            return taken;
+        }
+        StatusLine status;
+        bool timedOut = false;
         const std::int64_t timeout =
             args.timeoutSeconds ? static_cast<std::int64_t>(*args.timeoutSeconds * 1e9) : INT64_MAX;
-        outcome = acquireStream(*source, rate, request, [&](const AcquisitionProgress& progress) {
+        StreamOutcome outcome = acquireStream(*source, rate, request, [&](const AcquisitionProgress& progress) {
             status.show(progress);
             if (interrupted != 0) return false;
             timedOut = !progress.triggered && progress.waitedNanoseconds >= timeout;
             return !timedOut;
         });
-    }
-    status.end();
-    source.reset();
-    const auto count = [&] { return static_cast<long long>(outcome.capture ? outcome.capture->sampleCount() : 0); };
-    switch (outcome.end) {
-        case StreamEnd::Failed: return failure(terminalSafeText(outcome.problem));
-        case StreamEnd::StoppedBeforeTrigger:
-        case StreamEnd::StoppedAfterTrigger:
-            if (timedOut) std::fprintf(stderr, "zapla: no trigger within %g s - nothing written\n", *args.timeoutSeconds);
-            else std::fprintf(stderr, "zapla: stopped %s the trigger - nothing written\n",
-                              outcome.end == StreamEnd::StoppedBeforeTrigger ? "before" : "after");
-            return CAPTURE_EXIT_NO_CAPTURE;
-        case StreamEnd::InputEndedBeforeTrigger:
-            std::fprintf(stderr, "zapla: %s before the trigger%s - nothing written\n",
-                         outcome.inputGone ? "the device went away" : "the device ended its data",
-                         outcome.problem.empty() ? "" : (": " + terminalSafeText(outcome.problem)).c_str());
-            return CAPTURE_EXIT_ERROR;
-        case StreamEnd::InputEndedAfterTrigger:
-            std::fprintf(stderr,
-                         "zapla: incomplete capture: %s after %lld of %lld samples, %lld missing%s; what came is "
-                         "written, its last sample marked\n",
-                         outcome.inputGone ? "the device went away" : "the device ended its data", count(),
-                         static_cast<long long>(outcome.depth), static_cast<long long>(outcome.samplesMissing),
-                         outcome.problem.empty() ? "" : (" (" + terminalSafeText(outcome.problem) + ")").c_str());
-            return writeCaptureOutputs(args, settings, *outcome.capture, CAPTURE_EXIT_ERROR);
-        case StreamEnd::Complete: break;
-    }
-    return writeCaptureOutputs(args, settings, *outcome.capture, CAPTURE_EXIT_OK);
+        status.end();
+        source.reset();
+        const auto count = [&] { return static_cast<long long>(outcome.capture ? outcome.capture->sampleCount() : 0); };
+        switch (outcome.end) {
+            case StreamEnd::Failed: taken.exitCode = failure(terminalSafeText(outcome.problem)); return taken;
+            case StreamEnd::StoppedBeforeTrigger:
+            case StreamEnd::StoppedAfterTrigger:
+                if (timedOut) std::fprintf(stderr, "zapla: no trigger within %g s - nothing written\n", *args.timeoutSeconds);
+                else std::fprintf(stderr, "zapla: stopped %s the trigger - nothing written\n",
+                                  outcome.end == StreamEnd::StoppedBeforeTrigger ? "before" : "after");
+                taken.exitCode = CAPTURE_EXIT_NO_CAPTURE;
+                return taken;
+            case StreamEnd::InputEndedBeforeTrigger:
+                std::fprintf(stderr, "zapla: %s before the trigger%s - nothing written\n",
+                             outcome.inputGone ? "the device went away" : "the device ended its data",
+                             outcome.problem.empty() ? "" : (": " + terminalSafeText(outcome.problem)).c_str());
+                taken.exitCode = CAPTURE_EXIT_ERROR;
+                return taken;
+            case StreamEnd::InputEndedAfterTrigger:
+                std::fprintf(stderr,
+                             "zapla: incomplete capture: %s after %lld of %lld samples, %lld missing%s; what came is "
+                             "written, its last sample marked\n",
+                             outcome.inputGone ? "the device went away" : "the device ended its data", count(),
+                             static_cast<long long>(outcome.depth), static_cast<long long>(outcome.samplesMissing),
+                             outcome.problem.empty() ? "" : (" (" + terminalSafeText(outcome.problem) + ")").c_str());
+                taken.exitCode = CAPTURE_EXIT_ERROR;
+                taken.last = true;
+                break;
+            case StreamEnd::Complete: break;
+        }
+        taken.capture = std::move(outcome.capture);
+        return taken;
+    };
+    return runCaptures(args, settings, takeOne);
 }
 
 }  // namespace
@@ -554,7 +693,6 @@ int runCaptureCommand(int argc, char** argv) {
     state.timerDivisor = values.timerDivisor;
 
     CaptureSettings settings = values.settings;
-    Capture capture = values.capture;
     if (args.trigger) {
         settings.triggerPattern = args.trigger->pattern;
         settings.triggerDontCare = args.trigger->dontCare;
@@ -562,6 +700,8 @@ int runCaptureCommand(int argc, char** argv) {
         settings.triggerFalling = args.trigger->falling;
     }
     if (args.clockChoice) settings.clockSelect = clockCodeForChoice(*args.clockChoice);
+    if (args.hold) settings.triggerHoldClocks = static_cast<std::int16_t>(*args.hold);
+    if (args.pulseText) settings.pulse = *parsePulseTrigger(*args.pulseText, CHANNEL_COUNT);
     const std::uint32_t count = timerCountFor(state.timerDivisor, settings.clockSelect);
     if (count > LARGEST_TIMER_COUNT)
         return failure("timer count " + std::to_string(count) + " too large for this clock");
@@ -573,47 +713,54 @@ int runCaptureCommand(int argc, char** argv) {
 
     std::array<char, TRIGGER_TEXT_SIZE> triggerBuffer{};
     std::array<char, CLOCK_TEXT_SIZE> clockBuffer{};
-    std::fprintf(stderr, "zapla: %s, trigger %s, clock %s\n", terminalSafeText(describeInput(address)).c_str(),
+    const TimerCaptureRequest request = timerCaptureRequestFor(settings, args.pretrigger.value_or(DEFAULT_PRETRIGGER_PERCENT));
+    std::fprintf(stderr, "zapla: %s, trigger %s%s, clock %s%s\n", terminalSafeText(describeInput(address)).c_str(),
                  triggerText(settings.triggerPattern, settings.triggerDontCare, settings.triggerRising,
                              settings.triggerFalling, triggerBuffer),
-                 clockText(settings.clockSelect, settings.clockRate, clockBuffer));
-
+                 triggerExtrasText(settings).c_str(), clockText(settings.clockSelect, settings.clockRate, clockBuffer),
+                 request.triggerIndex != TRIGGER_INDEX
+                     ? (", the trigger at " + std::to_string(request.triggerIndex) + " of 8192").c_str()
+                     : "");
     startPc();
-    StatusLine status;
-    bool timedOut = false;
     const char* policyShown = nullptr;
-    AcquisitionEnd end = AcquisitionEnd::Complete;
-    {
-        const ScopedInterruptCatch interruptCatch;
+    const ScopedInterruptCatch interruptCatch;
+    const auto takeOne = [&](int) -> TakenCapture {
+        TakenCapture taken;
+        StatusLine status;
+        bool timedOut = false;
         const std::int64_t timeout =
             args.timeoutSeconds ? static_cast<std::int64_t>(*args.timeoutSeconds * 1e9) : INT64_MAX;
-        end = acquireSamples(triggerConditionsOf(settings), static_cast<std::uint16_t>(count & 0xFFFF), capture,
-                             [&](const AcquisitionProgress& progress) {
-                                 // Known once the timer runs at the capture's count, and
-                                 // again whenever the thread judges the machine anew.
-                                 const char* policy = samplerPolicyText();
-                                 if (policy != policyShown) std::fprintf(stderr, "zapla: sampler: %s\n", policy);
-                                 policyShown = policy;
-                                 status.show(progress);
-                                 if (interrupted != 0) return false;
-                                 timedOut = !progress.triggered && progress.waitedNanoseconds >= timeout;
-                                 return !timedOut;
-                             });
-    }
-    status.end();
+        Capture capture = values.capture;
+        const AcquisitionEnd end =
+            acquireSamples(request, static_cast<std::uint16_t>(count & 0xFFFF), capture, [&](const AcquisitionProgress& progress) {
+                // Known once the timer runs at the capture's count, and
+                // again whenever the thread judges the machine anew.
+                const char* policy = samplerPolicyText();
+                if (policy != policyShown) std::fprintf(stderr, "zapla: sampler: %s\n", policy);
+                policyShown = policy;
+                status.show(progress);
+                if (interrupted != 0) return false;
+                timedOut = !progress.triggered && progress.waitedNanoseconds >= timeout;
+                return !timedOut;
+            });
+        status.end();
+        if (end != AcquisitionEnd::Complete) {
+            if (timedOut) std::fprintf(stderr, "zapla: no trigger within %g s - nothing written\n", *args.timeoutSeconds);
+            else std::fprintf(stderr, "zapla: stopped %s the trigger - nothing written\n",
+                              end == AcquisitionEnd::StoppedBeforeTrigger ? "before" : "after");
+            taken.exitCode = CAPTURE_EXIT_NO_CAPTURE;
+            return taken;
+        }
+        capture.timeBase = TimeBase::ofTimer(settings.clockRate, settings.clockSelect);
+        if (capture.late.count != 0)
+            std::fprintf(stderr, "zapla: %llu sample%s late - times may be off\n",
+                         static_cast<unsigned long long>(capture.late.count), capture.late.count == 1 ? "" : "s");
+        taken.capture = std::move(capture);
+        return taken;
+    };
+    const int code = runCaptures(args, settings, takeOne);
     if (args.input && *args.input != "lpt1" && *args.input != "lpt2") overrideStatusSource(nullptr);
-    if (end != AcquisitionEnd::Complete) {
-        if (timedOut) std::fprintf(stderr, "zapla: no trigger within %g s - nothing written\n", *args.timeoutSeconds);
-        else std::fprintf(stderr, "zapla: stopped %s the trigger - nothing written\n",
-                          end == AcquisitionEnd::StoppedBeforeTrigger ? "before" : "after");
-        return CAPTURE_EXIT_NO_CAPTURE;
-    }
-    capture.timeBase = TimeBase::ofTimer(settings.clockRate, settings.clockSelect);
-    if (capture.late.count != 0)
-        std::fprintf(stderr, "zapla: %llu sample%s late - times may be off\n",
-                     static_cast<unsigned long long>(capture.late.count), capture.late.count == 1 ? "" : "s");
-
-    return writeCaptureOutputs(args, settings, capture, CAPTURE_EXIT_OK);
+    return code;
 }
 
 }  // namespace zap

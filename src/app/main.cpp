@@ -22,8 +22,10 @@
 #include "settings/clock_selection.h"
 #include "settings/input_selection.h"
 #include "settings/rate_selection.h"
+#include "settings/trigger_hold.h"
 #include "settings/trigger_selection.h"
 #include "views/state_listing.h"
+#include "views/repeat_mode.h"
 #include "views/timing_diagram.h"
 #include "version.h"
 
@@ -59,6 +61,11 @@ void printUsage(std::FILE* out, bool withCommands) {
                  "I on the main menu lists the inputs and takes one, with its rate, depth and\n"
                  "pre-trigger share; the choice is kept in $XDG_STATE_HOME/zapla/input.\n"
                  "Run it in a terminal of at least 80x25; keys F1-F10 drive the menus.\n"
+                 "Triggers: F2 sets how many samples in a row the trigger must hold; on the\n"
+                 "trigger screen (F1) P sets a pulse-width trigger (H<2us, L>10ms) on a channel\n"
+                 "and %% the share of the capture before the trigger. R on the main menu is\n"
+                 "repeat mode: capture again and again in the timing view (Space freezes,\n"
+                 "P the capture before, T and C stop on an annotation text or a change).\n"
                  "The configuration ZOZUZADA.CFG is read from the current directory.\n"
                  "FILE opens with that capture loaded: a ZAP data file, a sigrok session (.sr),\n"
                  "or VCD, CSV or binary as libsigrok reads them (options after a colon,\n"
@@ -110,9 +117,15 @@ int main(int argc, char** argv) {
     actions.runCalibration = zap::runCalibration;
     actions.editTrigger = [] {
         zap::AnalyzerState& state = zap::analyzerState();
-        if (zap::streamsInput(state.input)) zap::editChannelTrigger(state.settings, channelsOf(state.input));
-        else zap::editTrigger(state.settings);
+        const int percent = state.input.pretriggerPercent;
+        if (zap::streamsInput(state.input))
+            zap::editChannelTrigger(state.settings, channelsOf(state.input), &state.input.pretriggerPercent);
+        else zap::editTrigger(state.settings, &state.input.pretriggerPercent);
+        // A share of an input chosen with I is remembered with it.
+        std::string problem;
+        if (state.input.pretriggerPercent != percent && !state.input.name.empty()) zap::writeInputState(state.input, problem);
     };
+    actions.editTriggerHold = [] { zap::editTriggerHold(zap::analyzerState().settings); };
     actions.selectClock = [] {
         zap::AnalyzerState& state = zap::analyzerState();
         if (!zap::streamsInput(state.input)) {
@@ -131,6 +144,13 @@ int main(int argc, char** argv) {
         const zap::AnalyzerState& state = zap::analyzerState();
         zap::showTimingDiagram(state.capture, zap::channelNamesFor(state.capture, state.channelNames()),
                                &zap::analyzerDecoding());
+    };
+    actions.runRepeatMode = [] {
+        zap::AnalyzerState& state = zap::analyzerState();
+        zap::runRepeatMode(
+            state, [&](const zap::Capture& capture) { return zap::channelNamesFor(capture, state.channelNames()); },
+            &zap::analyzerDecoding());
+        zap::analyzerDecoding().refresh(state.capture);
     };
     actions.afterStartUp = [] {
         takeRememberedInput();

@@ -19,7 +19,20 @@ namespace {
 constexpr const char* MAKER_LINE = "Copyright (c) 2026 the ZAP developers";
 // The input line stops where the menu's column ends.
 constexpr int INPUT_LINE_LENGTH = 55;
+
+// After the trigger, only when a pulse is set: "  pulse 3:H<2us".
+std::string pulseNote(const CaptureSettings& settings) {
+    return settings.pulse.used() ? "  pulse " + pulseTriggerText(settings.pulse) : std::string();
 }
+
+// After the port's clock, only when the share is not the port's own.
+std::string pretriggerNote(const InputChoice& input) {
+    return input.pretriggerPercent != DEFAULT_PRETRIGGER_PERCENT
+               ? "  pretrigger " + std::to_string(input.pretriggerPercent) + "%"
+               : std::string();
+}
+
+}  // namespace
 
 std::string inputLineText() {
     const AnalyzerState& s = analyzerState();
@@ -43,15 +56,17 @@ void drawMainMenu() {
         const TriggerSetting trigger{settings.triggerPattern, settings.triggerDontCare, settings.triggerRising,
                                      settings.triggerFalling};
         const int channels = std::clamp(static_cast<int>(s.input.offer.channelNames.size()), 1, MAX_CHANNELS);
-        printFormatted("\t\t\tF1  - trigger %s\n", channelTriggerText(trigger, channels).c_str());
+        printFormatted("\t\t\tF1  - trigger %s%s\n", channelTriggerText(trigger, channels).c_str(), pulseNote(settings).c_str());
         printFormatted("\t\t\tF2  - trigger valid for %d clock(s)\n", settings.triggerHoldClocks);
         printFormatted("\t\t\tF3  - clock %s\n", streamClockText(s.input).c_str());
     } else {
-        printFormatted("\t\t\tF1  - trigger %s\n",
+        printFormatted("\t\t\tF1  - trigger %s%s\n",
                        triggerText(settings.triggerPattern, settings.triggerDontCare, settings.triggerRising,
-                                   settings.triggerFalling, std::span<char, TRIGGER_TEXT_SIZE>(text.data(), TRIGGER_TEXT_SIZE)));
+                                   settings.triggerFalling, std::span<char, TRIGGER_TEXT_SIZE>(text.data(), TRIGGER_TEXT_SIZE)),
+                       pulseNote(settings).c_str());
         printFormatted("\t\t\tF2  - trigger valid for %d clock(s)\n", settings.triggerHoldClocks);
-        printFormatted("\t\t\tF3  - clock %s\n", clockText(settings.clockSelect, settings.clockRate, text));
+        printFormatted("\t\t\tF3  - clock %s%s\n", clockText(settings.clockSelect, settings.clockRate, text),
+                       pretriggerNote(s.input).c_str());
     }
     printFormatted("\t\t\tF4  - acquire\n");
     printFormatted("\t\t\tF5  - state\n");
@@ -62,32 +77,41 @@ void drawMainMenu() {
     printFormatted("\t\t\tF10 - exit\n");
 }
 
+const MenuKey* findMenuKey(KeyWord key) {
+    for (const MenuKey& entry : MAIN_MENU_KEYS) {
+        const bool matches = entry.letter ? (characterOf(key) & 0xDF) == entry.key &&
+                                                scanCodeOf(key) == scanCodeOf(keyWordForChar(static_cast<unsigned char>(entry.key | 0x20)))
+                                          : key == entry.key;
+        if (matches) return &entry;
+    }
+    return nullptr;
+}
+
 int runMenuLoop(const MenuActions& actions) {
     for (;;) {
         drawMainMenu();
-        const KeyWord key = readKey();
+        const MenuKey* entry = findMenuKey(readKey());
+        if (entry == nullptr) continue;
         const AnalyzerState& s = analyzerState();
         auto run = [](void (*screen)()) {
             if (screen != nullptr) screen();
         };
-        switch (key) {
-            case KEY_F1: run(actions.editTrigger); break;
-            case KEY_F2: break;
-            case KEY_F3: run(actions.selectClock); break;
-            case KEY_F4:
+        switch (entry->command) {
+            case MenuCommand::Trigger: run(actions.editTrigger); break;
+            case MenuCommand::TriggerHold: run(actions.editTriggerHold); break;
+            case MenuCommand::Clock: run(actions.selectClock); break;
+            case MenuCommand::Acquire:
                 if (actions.runAcquisition != nullptr)
                     actions.runAcquisition(s.settings.triggerPattern, s.settings.triggerDontCare, s.settings.clockSelect);
                 break;
-            case KEY_F5: run(actions.showStateListing); break;
-            case KEY_F6: run(actions.showTimingDiagram); break;
-            case KEY_F7: run(actions.fileMenu); break;
-            case KEY_F8: run(actions.runCalibration); break;
-            case KEY_F9: showInfoScreen(); break;
-            case KEY_F10: return 0;
-            default:
-                // The one character the menu takes: I, the input screen.
-                if ((characterOf(key) & 0xDF) == 'I' && scanCodeOf(key) == scanCodeOf(keyWordForChar('i'))) run(actions.selectInput);
-                break;
+            case MenuCommand::State: run(actions.showStateListing); break;
+            case MenuCommand::Timing: run(actions.showTimingDiagram); break;
+            case MenuCommand::File: run(actions.fileMenu); break;
+            case MenuCommand::Calibrate: run(actions.runCalibration); break;
+            case MenuCommand::Info: showInfoScreen(); break;
+            case MenuCommand::Exit: return 0;
+            case MenuCommand::Input: run(actions.selectInput); break;
+            case MenuCommand::Repeat: run(actions.runRepeatMode); break;
         }
     }
 }

@@ -34,6 +34,20 @@ constexpr std::size_t LATE_MARKS_OFFSET = 28;
 constexpr std::size_t LATE_MARKS_MAX = (DATA_FILE_HEADER_SIZE - LATE_MARKS_OFFSET) / 2;
 constexpr std::uint8_t EXTENSION_VERSION = 1;
 constexpr std::uint8_t FLAG_NO_TRIGGER = 0x01;
+// The acquisition block, the header's last 16 bytes, when the flag says so:
+// the trigger's place and the pulse-width trigger. The late marks then stop
+// before it, so a reader that knows only the marks reads them as before.
+constexpr std::uint8_t FLAG_ACQUISITION_BLOCK = 0x02;
+constexpr std::size_t ACQUISITION_BLOCK_OFFSET = DATA_FILE_HEADER_SIZE - 16;
+constexpr std::size_t TRIGGER_INDEX_OFFSET = ACQUISITION_BLOCK_OFFSET;
+constexpr std::size_t PULSE_CHANNEL_OFFSET = ACQUISITION_BLOCK_OFFSET + 2;
+constexpr std::size_t PULSE_FORM_OFFSET = ACQUISITION_BLOCK_OFFSET + 3;
+constexpr std::size_t PULSE_WIDTH_OFFSET = ACQUISITION_BLOCK_OFFSET + 4;
+constexpr std::uint8_t NO_PULSE_CHANNEL = 0xFF;
+constexpr std::uint8_t PULSE_LOW = 0x01;
+constexpr std::uint8_t PULSE_LONGER = 0x02;
+constexpr std::uint8_t PULSE_IN_NANOSECONDS = 0x04;
+constexpr std::size_t LATE_MARKS_MAX_BESIDE_BLOCK = (ACQUISITION_BLOCK_OFFSET - LATE_MARKS_OFFSET) / 2;
 constexpr std::uint8_t EDGE_CHANNELS = 0x1F;
 
 static_assert(DATA_FILE_RESERVED_OFFSET + DATA_FILE_RESERVED_SIZE == DATA_FILE_HEADER_SIZE);
@@ -63,27 +77,62 @@ std::int16_t getSignedWord(std::span<const std::uint8_t> image, std::size_t offs
 
 bool isSampleIndex(std::int16_t index) { return index >= 0 && index < RING_SIZE; }
 
+bool hasAcquisitionBlock(const CaptureSettings& settings, const Capture& capture) {
+    return capture.clockOrigin != TRIGGER_INDEX || (settings.pulse.used() && settings.pulse.channel < CHANNEL_COUNT);
+}
+
 bool hasExtensions(const CaptureSettings& settings, const Capture& capture) {
     return capture.noTrigger || (settings.triggerRising & EDGE_CHANNELS) != 0 || (settings.triggerFalling & EDGE_CHANNELS) != 0 ||
-           capture.late.any();
+           capture.late.any() || hasAcquisitionBlock(settings, capture);
+}
+
+void putAcquisitionBlock(const CaptureSettings& settings, const Capture& capture, std::span<std::uint8_t> image) {
+    putWord(image, TRIGGER_INDEX_OFFSET, static_cast<std::uint16_t>(capture.clockOrigin));
+    const PulseTrigger& pulse = settings.pulse;
+    const bool kept = pulse.used() && pulse.channel < CHANNEL_COUNT;
+    image[PULSE_CHANNEL_OFFSET] = kept ? static_cast<std::uint8_t>(pulse.channel) : NO_PULSE_CHANNEL;
+    image[PULSE_FORM_OFFSET] = kept ? static_cast<std::uint8_t>((pulse.low ? PULSE_LOW : 0) | (pulse.longer ? PULSE_LONGER : 0) |
+                                                                (pulse.inTime ? PULSE_IN_NANOSECONDS : 0))
+                                    : 0;
+    const std::uint64_t width = kept ? pulse.width : 0;
+    putLong(image, PULSE_WIDTH_OFFSET, static_cast<std::uint32_t>(width & 0xFFFFFFFF));
+    putLong(image, PULSE_WIDTH_OFFSET + 4, static_cast<std::uint32_t>(width >> 32));
+}
+
+void getAcquisitionBlock(std::span<const std::uint8_t> image, CaptureSettings& settings, Capture& capture) {
+    const std::uint16_t trigger = getWord(image, TRIGGER_INDEX_OFFSET);
+    if (trigger < RING_SIZE) capture.clockOrigin = trigger;
+    const std::uint8_t channel = image[PULSE_CHANNEL_OFFSET];
+    const std::uint64_t width = getLong(image, PULSE_WIDTH_OFFSET) | (static_cast<std::uint64_t>(getLong(image, PULSE_WIDTH_OFFSET + 4)) << 32);
+    if (channel >= CHANNEL_COUNT || width == 0) return;
+    const std::uint8_t form = image[PULSE_FORM_OFFSET];
+    settings.pulse.channel = channel;
+    settings.pulse.low = (form & PULSE_LOW) != 0;
+    settings.pulse.longer = (form & PULSE_LONGER) != 0;
+    settings.pulse.inTime = (form & PULSE_IN_NANOSECONDS) != 0;
+    settings.pulse.width = width;
 }
 
 void putExtensions(const CaptureSettings& settings, const Capture& capture, std::span<std::uint8_t> image) {
     for (std::size_t i = 0; i < EXTENSION_MARKER.size(); ++i) image[EXTENSION_MARKER_OFFSET + i] = EXTENSION_MARKER[i];
     image[EXTENSION_VERSION_OFFSET] = EXTENSION_VERSION;
-    image[EXTENSION_FLAGS_OFFSET] = capture.noTrigger ? FLAG_NO_TRIGGER : 0;
+    const bool block = hasAcquisitionBlock(settings, capture);
+    image[EXTENSION_FLAGS_OFFSET] =
+        static_cast<std::uint8_t>((capture.noTrigger ? FLAG_NO_TRIGGER : 0) | (block ? FLAG_ACQUISITION_BLOCK : 0));
     image[TRIGGER_RISING_OFFSET] = static_cast<std::uint8_t>(settings.triggerRising & EDGE_CHANNELS);
     image[TRIGGER_FALLING_OFFSET] = static_cast<std::uint8_t>(settings.triggerFalling & EDGE_CHANNELS);
     putWord(image, LATE_COUNT_OFFSET, static_cast<std::uint16_t>(std::min<std::uint64_t>(capture.late.count, 0xFFFF)));
     // As many of the marks as fit, from the first sample on.
     std::uint16_t listed = 0;
+    const std::size_t room = block ? LATE_MARKS_MAX_BESIDE_BLOCK : LATE_MARKS_MAX;
     for (const SampleIndex index : capture.late.marks) {
-        if (listed >= LATE_MARKS_MAX) break;
+        if (listed >= room) break;
         if (index < 0 || index >= RING_SIZE) continue;
         putWord(image, LATE_MARKS_OFFSET + 2 * listed, static_cast<std::uint16_t>(index));
         ++listed;
     }
     putWord(image, LATE_MARK_COUNT_OFFSET, listed);
+    if (block) putAcquisitionBlock(settings, capture, image);
 }
 
 void getExtensions(std::span<const std::uint8_t> image, CaptureSettings& settings, Capture& capture) {
@@ -91,13 +140,18 @@ void getExtensions(std::span<const std::uint8_t> image, CaptureSettings& setting
     settings.triggerRising = 0;
     settings.triggerFalling = 0;
     capture.late = {};
+    settings.pulse = PulseTrigger{};
+    capture.clockOrigin = TRIGGER_INDEX;
     for (std::size_t i = 0; i < EXTENSION_MARKER.size(); ++i)
         if (image[EXTENSION_MARKER_OFFSET + i] != EXTENSION_MARKER[i]) return;
     if (image[EXTENSION_VERSION_OFFSET] != EXTENSION_VERSION) return;
     capture.noTrigger = (image[EXTENSION_FLAGS_OFFSET] & FLAG_NO_TRIGGER) != 0;
     settings.triggerRising = image[TRIGGER_RISING_OFFSET] & EDGE_CHANNELS;
     settings.triggerFalling = static_cast<std::uint16_t>(image[TRIGGER_FALLING_OFFSET] & EDGE_CHANNELS & ~settings.triggerRising);
-    const std::size_t listed = std::min<std::size_t>(getWord(image, LATE_MARK_COUNT_OFFSET), LATE_MARKS_MAX);
+    const bool block = (image[EXTENSION_FLAGS_OFFSET] & FLAG_ACQUISITION_BLOCK) != 0;
+    if (block) getAcquisitionBlock(image, settings, capture);
+    const std::size_t listed =
+        std::min<std::size_t>(getWord(image, LATE_MARK_COUNT_OFFSET), block ? LATE_MARKS_MAX_BESIDE_BLOCK : LATE_MARKS_MAX);
     std::vector<SampleIndex> marks;
     for (std::size_t k = 0; k < listed; ++k) {
         const std::uint16_t index = getWord(image, LATE_MARKS_OFFSET + 2 * k);
@@ -116,7 +170,7 @@ float highestClockRate() { return clockRateForDivisor(1); }
 
 bool fitsDataFile(const Capture& capture) {
     return capture.timeBase.isTimer() && capture.sampleCount() == RING_SIZE && capture.channelCount <= CHANNEL_COUNT &&
-           capture.clockOrigin == TRIGGER_INDEX && capture.firstIndex >= 0 && capture.firstIndex < RING_SIZE &&
+           capture.clockOrigin >= 0 && capture.clockOrigin < RING_SIZE && capture.firstIndex >= 0 && capture.firstIndex < RING_SIZE &&
            capture.lastIndex >= 0 && capture.lastIndex < RING_SIZE;
 }
 

@@ -38,8 +38,9 @@ struct DataFileContents {
 };
 
 // Whether the data file can hold the capture whole: the timer's 8192
-// samples of the port's 5 channels, clock 0 at 4094. Anything else goes
-// to a format without those bounds.
+// samples of the port's 5 channels, clock 0 among them (anywhere but 4094
+// kept behind the extension marker). Anything else goes to a format
+// without those bounds.
 bool fitsDataFile(const Capture& capture);
 
 // The settings' header fields and the capture's samples, range and

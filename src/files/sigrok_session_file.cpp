@@ -5,6 +5,7 @@
 #include "model/capture_builder.h"
 #include "platform/fs/file_kind.h"
 #include "platform/sigrok/sigrok_files.h"
+#include "platform/sigrok/sigrok_session_metadata.h"
 
 namespace zap {
 
@@ -36,6 +37,12 @@ LoadedCapture readSigrokSessionFile(const FileRequest& request) {
     }
     std::optional<Capture> capture = builder.finish(loaded.problem);
     if (!capture) return loaded;
+    // ZAP's own trigger mark, where the file came from ZAP.
+    if (const std::optional<std::int64_t> trigger = sessionTriggerSample(request.path);
+        trigger && capture->noTrigger && *trigger >= 0 && *trigger < capture->sampleCount()) {
+        capture->noTrigger = false;
+        capture->clockOrigin = *trigger;
+    }
     loaded.capture = std::move(*capture);
     loaded.note = builder.note();
     loaded.ok = true;
@@ -58,6 +65,7 @@ SaveOutcome writeSigrokSessionFile(const std::string& path, const CaptureSetting
     const SampleIndex first = std::max<SampleIndex>(capture.firstIndex, 0);
     const SampleIndex last = std::min(capture.lastIndex, samples.size() - 1);
     const std::optional<SampleIndex> trigger = capture.triggerIndex();
+    if (trigger && *trigger >= first && *trigger <= last) writer.keepTriggerSample(*trigger - first);
     // Chunk by chunk, split at the trigger so its mark comes just before it.
     for (SampleIndex at = first; at <= last;) {
         if (trigger && *trigger == at && !writer.trigger(outcome.problem)) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "model/capture.h"
+#include "model/pulse_trigger.h"
 #include "model/time_base.h"
 
 namespace zap {
@@ -11,7 +12,8 @@ namespace zap {
 // its header beside the samples: the trigger (1 bits and X bits as the
 // trigger screen shows them, and the channels that trigger on an edge, the
 // level words then holding the level after the edge), the hold figure of
-// the F2 line, and the clock (code and rate figure).
+// the F2 line (the samples the trigger's conditions must hold for), a
+// pulse-width trigger, and the clock (code and rate figure).
 struct CaptureSettings {
     float clockRate = 0.0f;
     std::int16_t clockSelect = 0;
@@ -20,6 +22,7 @@ struct CaptureSettings {
     std::int16_t triggerHoldClocks = 0;
     std::uint16_t triggerRising = 0;
     std::uint16_t triggerFalling = 0;
+    PulseTrigger pulse;
 
     bool operator==(const CaptureSettings&) const = default;
 };

@@ -24,6 +24,13 @@ struct InputOffer {
 inline constexpr std::int64_t DEFAULT_STREAM_DEPTH = 1'000'000;
 inline constexpr int DEFAULT_PRETRIGGER_PERCENT = 50;
 
+// How many of the depth come before the trigger: the share, but always
+// one sample for the trigger itself.
+constexpr std::int64_t pretriggerSamples(std::int64_t depth, int percent) {
+    const std::int64_t share = depth / 100 * percent + depth % 100 * percent / 100;
+    return share < depth ? share : depth - 1;
+}
+
 // The input the next capture comes from. An empty name is the port of the
 // configuration file, as the program has always started; otherwise a name
 // as `zapla capture --input` takes it ("lpt2", "simulator",

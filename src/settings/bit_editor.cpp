@@ -5,7 +5,8 @@
 
 namespace zap {
 
-void editBits(int column, int row, int bitCount, std::uint16_t& pattern, std::uint16_t& dontCare, EdgeMarks* edges) {
+void editBits(int column, int row, int bitCount, std::uint16_t& pattern, std::uint16_t& dontCare, EdgeMarks* edges,
+              const OtherBitKey& otherKey) {
     int bit = 0;  // from the top
     for (;;) {
         moveCursor(column + bitGroupsPosition(bit), row);
@@ -37,6 +38,8 @@ void editBits(int column, int row, int bitCount, std::uint16_t& pattern, std::ui
             if (bit > 0) --bit;
         } else if (scanCodeOf(key) == scanCodeOf(KEY_RIGHT)) {
             if (bit < bitCount - 1) ++bit;
+        } else if (otherKey) {
+            otherKey(key, bitCount - 1 - bit);
         }
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+#include "platform/console/key_words.h"
 
 namespace zap {
 
@@ -16,7 +19,10 @@ struct EdgeMarks {
     std::uint16_t& falling;
     int bitCount;
 };
+// Keys it has no use for go to otherKey, with the bit under the cursor
+// (bitCount - 1 for the leftmost place); the cursor goes back afterwards.
+using OtherBitKey = std::function<void(KeyWord key, int bit)>;
 void editBits(int column, int row, int bitCount, std::uint16_t& pattern, std::uint16_t& dontCare,
-              EdgeMarks* edges = nullptr);
+              EdgeMarks* edges = nullptr, const OtherBitKey& otherKey = {});
 
 }  // namespace zap

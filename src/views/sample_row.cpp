@@ -24,8 +24,9 @@ char* sampleBitsText(std::uint16_t word, std::span<char, SAMPLE_BITS_TEXT_SIZE> 
     return bitGroupsText(word, 0, 16, buffer);
 }
 
-char* sampleRowText(int index, std::uint16_t word, float samplePeriod, std::span<char, SAMPLE_ROW_TEXT_SIZE> buffer) {
-    const SampleRow row = sampleRow(index, word, samplePeriod);
+char* sampleRowText(int index, std::uint16_t word, float samplePeriod, std::span<char, SAMPLE_ROW_TEXT_SIZE> buffer,
+                    int clockOrigin) {
+    const SampleRow row = sampleRow(index, word, samplePeriod, clockOrigin);
     std::array<char, SAMPLE_BITS_TEXT_SIZE> bits{};
     std::snprintf(buffer.data(), buffer.size(), SAMPLE_ROW_FORMAT, static_cast<int>(row.clock), row.time,
                   static_cast<unsigned>(row.data), sampleBitsText(row.data, bits));
@@ -56,7 +57,8 @@ char* sampleRowText(const Capture& capture, const SampleRowLayout& layout, Sampl
                     std::span<char, SAMPLE_ROW_TEXT_SIZE> buffer) {
     const std::uint16_t word = capture.sampleOrZero(index);
     if (layout.timerRow)
-        return sampleRowText(static_cast<int>(index), word, capture.timeBase.timerPeriod(), buffer);
+        return sampleRowText(static_cast<int>(index), word, capture.timeBase.timerPeriod(), buffer,
+                             static_cast<int>(capture.clockOrigin));
     std::array<char, SAMPLE_BITS_TEXT_SIZE> bits{};
     bitGroupsText(word, 0, layout.bits, bits);
     const auto clock = static_cast<long long>(capture.clockOf(index));

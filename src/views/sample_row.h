@@ -20,9 +20,10 @@ struct SampleRow {
     std::uint16_t data;
 };
 
-// The row of the timer's capture: the clock from TRIGGER_INDEX as 16 bits.
-constexpr SampleRow sampleRow(int index, std::uint16_t word, float samplePeriod) {
-    const auto clock = static_cast<std::int16_t>(index - TRIGGER_INDEX);
+// The row of the timer's capture: the clock from its trigger place
+// (TRIGGER_INDEX unless a pre-trigger share moved it) as 16 bits.
+constexpr SampleRow sampleRow(int index, std::uint16_t word, float samplePeriod, int clockOrigin = TRIGGER_INDEX) {
+    const auto clock = static_cast<std::int16_t>(index - clockOrigin);
     return SampleRow{clock, static_cast<double>(clock) * static_cast<double>(samplePeriod) / 1000.0, word};
 }
 
@@ -31,7 +32,8 @@ char* sampleBitsText(std::uint16_t word, std::span<char, SAMPLE_BITS_TEXT_SIZE> 
 
 // The row of sample index holding word in the timer's capture, without a
 // line end. Returns the buffer.
-char* sampleRowText(int index, std::uint16_t word, float samplePeriod, std::span<char, SAMPLE_ROW_TEXT_SIZE> buffer);
+char* sampleRowText(int index, std::uint16_t word, float samplePeriod, std::span<char, SAMPLE_ROW_TEXT_SIZE> buffer,
+                    int clockOrigin = TRIGGER_INDEX);
 
 // The columns of a capture's rows. The timer's capture has the fixed
 // 47-character row; any other gets a CLOCK column as wide as its clocks,

@@ -30,6 +30,11 @@ enum class ViewAction {
     NextChange,
     FindNext,
     GoTo,
+    // Repeat mode's own.
+    Freeze,
+    ShowPrevious,
+    StopOnText,
+    StopOnChange,
 };
 
 constexpr std::optional<int> selectedChannelOf(ViewAction action) {

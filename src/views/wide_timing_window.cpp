@@ -205,6 +205,18 @@ void paintWideTiming(const Capture& capture, const ChannelNames& names, const Wi
     scene.reset(layout.columns, layout.rows, grid.cellWidth, grid.cellHeight, layout.labelColumns, layout.rulerTickRow,
                 layout.traceColumns(), layout.areaRows());
     writeCentred(scene, 0, TIMING_TITLE);
+    if (!state.ownerLine.empty()) {
+        // Left of the title where there is room, else over it.
+        const int titleColumn = (layout.columns - static_cast<int>(std::strlen(TIMING_TITLE))) / 2;
+        const int room = layout.columns - 2 - static_cast<int>(state.zoomText.size());
+        if (static_cast<int>(state.ownerLine.size()) + 2 <= titleColumn) {
+            scene.write(1, 0, state.ownerLine);
+        } else {
+            std::string line = state.ownerLine.substr(0, static_cast<std::size_t>(std::max(room, 0)));
+            line.resize(static_cast<std::size_t>(std::max(room, 0)), ' ');
+            scene.write(0, 0, line);
+        }
+    }
     if (!state.zoomText.empty())
         scene.write(layout.columns - 1 - static_cast<int>(state.zoomText.size()), 0, state.zoomText);
 

@@ -31,6 +31,8 @@ struct WideTimingState {
     std::string markerText;
     std::string measurementText;
     std::string zoomText;
+    // The view's owner's line on the title's row (repeat mode's); empty: none.
+    std::string ownerLine;
 };
 
 // The view's state for a window `columns` braille dots wide, with the texts

@@ -61,6 +61,75 @@ TEST(SigrokDemoAcquisition, RisingEdgeOfD0AtThePretriggerShare) {
     EXPECT_FALSE(c.late.any());
 }
 
+// The graycode's D0 is high in runs of 2 and D1 in runs of 4: a hold of 3
+// on D0 never fires where a hold of 2 does, and a high pulse on D1 is
+// shorter than 5 samples and never shorter than 4.
+TEST(SigrokDemoAcquisition, HoldAndPulseWidthOverTheGraycode) {
+    ZAP_REQUIRE_SIGROK();
+    struct Case {
+        const char* what;
+        std::uint16_t pattern, dontCare;
+        std::uint32_t hold;
+        const char* pulse;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"D0 high held 2", 0x01, 0xFE, 2, nullptr, true},
+        {"D0 high held 3", 0x01, 0xFE, 3, nullptr, false},
+        {"D1 high shorter than 5", 0xFF, 0xFF, 1, "1:H<5", true},
+        {"D1 high shorter than 4", 0xFF, 0xFF, 1, "1:H<4", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string problem;
+        std::unique_ptr<StreamSource> source = sigrokDeviceInput().open("sigrok:demo:pattern=graycode", problem);
+        ASSERT_NE(source, nullptr) << problem;
+        StreamCaptureRequest request;
+        request.depth = 10'000;
+        request.pretriggerPercent = 10;
+        request.trigger = triggerConditionsFor(c.pattern, c.dontCare);
+        request.holdSamples = c.hold;
+        if (c.pulse != nullptr) request.pulse = *parsePulseTrigger(c.pulse, 8);
+        const StreamOutcome outcome = acquireStream(*source, 1'000'000, request, [](const AcquisitionProgress& progress) {
+            return progress.triggered || progress.samplesSeen < 100'000;
+        });
+        ASSERT_TRUE(outcome.capture) << outcome.problem;
+        const Capture& capture = *outcome.capture;
+        if (!c.fires) {
+            EXPECT_EQ(outcome.end, StreamEnd::StoppedBeforeTrigger);
+            continue;
+        }
+        ASSERT_EQ(outcome.end, StreamEnd::Complete) << outcome.problem;
+        ASSERT_EQ(capture.triggerIndex(), 1'000);
+        const auto bit = [&](SampleIndex i, int channel) { return (capture.sample(i) >> channel) & 1; };
+        if (c.pulse == nullptr) {
+            EXPECT_EQ(bit(1'000, 0), 1);
+            EXPECT_EQ(bit(999, 0), 1);
+            EXPECT_EQ(bit(998, 0), 0);
+        } else {
+            EXPECT_EQ(bit(1'000, 1), 0);
+            for (SampleIndex i = 996; i < 1'000; ++i) EXPECT_EQ(bit(i, 1), 1) << i;
+            EXPECT_EQ(bit(995, 1), 0);
+        }
+    }
+}
+
+// A 1 M device capture with 10 % and 90 % of it before the trigger.
+TEST(SigrokDemoAcquisition, PretriggerShareOfAMillionSamples) {
+    ZAP_REQUIRE_SIGROK();
+    for (const auto& [percent, index] : {std::pair{10, 100'000}, std::pair{90, 900'000}}) {
+        const StreamOutcome outcome = capture("sigrok:demo:pattern=graycode", 10'000'000, 1'000'000, percent,
+                                              triggerConditionsFor(0xFF, 0xFE, 0x01, 0), keepGoing);
+        ASSERT_EQ(outcome.end, StreamEnd::Complete) << outcome.problem;
+        const Capture& c = *outcome.capture;
+        EXPECT_EQ(c.sampleCount(), 1'000'000);
+        EXPECT_EQ(c.triggerIndex(), index);
+        EXPECT_EQ(c.sample(index) & 1, 1);
+        EXPECT_EQ(c.sample(index - 1) & 1, 0);
+        EXPECT_EQ(c.clockOf(0), -index);
+    }
+}
+
 // A trigger the graycode never gives: D0 and D1 rising at one sample.
 const TriggerConditions NEVER = triggerConditionsFor(0xFF, 0xFC, 0x03, 0);
 

@@ -90,6 +90,89 @@ TEST(StreamCaptureTest, TriggerAfterThePretriggerShareWithExactCounts) {
     }
 }
 
+// Hold and pulse-width rows over a count from 0: channel k is high in
+// runs of 2^k samples. The trigger looks from the pre-trigger share (250)
+// on, but a run or pulse may begin before it; any block size gives the same.
+TEST(StreamCaptureTest, HoldAndPulseRowsOverACount) {
+    struct Case {
+        const char* what;
+        std::uint16_t pattern, dontCare;
+        std::uint32_t hold;
+        const char* pulse;  // for parsePulseTrigger, or null
+        std::int64_t expectedStreamIndex;  // -1: never
+    };
+    const Case cases[] = {
+        {"channel 2 high held 3: the third of the run from 252", 0x04, 0xFB, 3, nullptr, 254},
+        {"channel 1 high held 2: its run from 250", 0x02, 0xFD, 2, nullptr, 251},
+        {"channel 1 high held 3: its runs are 2 long", 0x02, 0xFD, 3, nullptr, -1},
+        {"channel 1 high shorter than 3: the pulse from 250 ends at 252", 0xFF, 0xFF, 1, "1:H<3", 252},
+        {"the same as a time at 1 MHz", 0xFF, 0xFF, 1, "1:<3us", 252},
+        {"channel 1 low shorter than 3: the pulse from 248 ends at 250", 0xFF, 0xFF, 1, "1:L<3", 250},
+        {"channel 2 high shorter than 3: its pulses are 4 long", 0xFF, 0xFF, 1, "2:H<3", -1},
+        {"channel 2 high longer than 3", 0xFF, 0xFF, 1, "2:H>3", 256},
+        {"a pulse with levels: channel 3 low where it ends", 0x00, 0xF7, 1, "1:H<3", 256},
+        {"a pulse on a channel the input lacks", 0xFF, 0xFF, 1, "9:H>1", -1},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{100'000}}) {
+            SCOPED_TRACE(std::string(c.what) + ", blocks of " + std::to_string(block));
+            StreamCaptureRequest request;
+            request.depth = 1000;
+            request.pretriggerPercent = 25;
+            request.trigger = triggerConditionsFor(c.pattern, c.dontCare);
+            request.holdSamples = c.hold;
+            if (c.pulse != nullptr) {
+                const std::optional<PulseTrigger> pulse = parsePulseTrigger(c.pulse, 16);
+                ASSERT_TRUE(pulse) << c.pulse;
+                request.pulse = *pulse;
+            }
+            StreamCapture capture(request);
+            feedCounting(capture, 8, 20'000, block);
+            std::string problem;
+            const std::optional<Capture> result = capture.finish(problem);
+            ASSERT_TRUE(result) << problem;
+            if (c.expectedStreamIndex < 0) {
+                EXPECT_FALSE(capture.complete());
+                EXPECT_TRUE(result->noTrigger);
+                continue;
+            }
+            ASSERT_TRUE(capture.complete());
+            ASSERT_EQ(result->triggerIndex(), 250);
+            EXPECT_EQ(result->sample(250), static_cast<std::uint8_t>(c.expectedStreamIndex));
+            EXPECT_EQ(result->sample(0), static_cast<std::uint8_t>(c.expectedStreamIndex - 250));
+        }
+    }
+}
+
+TEST(StreamCaptureTest, APulseInTimeNeedsTheRate) {
+    StreamCaptureRequest request;
+    request.pulse = *parsePulseTrigger("0:H<2us", 8);
+    StreamCapture capture(request);
+    capture.header({{"D0"}, 0});
+    EXPECT_TRUE(capture.stopRequested());
+    std::string problem;
+    EXPECT_FALSE(capture.finish(problem));
+    EXPECT_NE(problem.find("needs the input's rate"), std::string::npos) << problem;
+}
+
+// A 1 M capture at 10 % and 90 % before the trigger.
+TEST(StreamCaptureTest, PretriggerShareOfAMillionSamples) {
+    for (const auto& [percent, index] : {std::pair{10, 100'000}, std::pair{90, 900'000}}) {
+        StreamCaptureRequest request;
+        request.depth = 1'000'000;
+        request.pretriggerPercent = percent;
+        StreamCapture capture(request);
+        feedCounting(capture, 8, 2'000'000, 65'536);
+        std::string problem;
+        const std::optional<Capture> result = capture.finish(problem);
+        ASSERT_TRUE(result) << problem;
+        EXPECT_EQ(result->sampleCount(), 1'000'000);
+        EXPECT_EQ(result->triggerIndex(), index);
+        EXPECT_EQ(result->clockOf(0), -index);
+        EXPECT_LT(result->timeOf(0), 0.0);
+    }
+}
+
 TEST(StreamCaptureTest, SixteenChannelsKeepTwoBytesASample) {
     StreamCaptureRequest request;
     request.depth = 600;

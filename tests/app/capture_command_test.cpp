@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "decode/decoder_library.h"
 #include "files/data_file_storage.h"
 #include "model/setting_texts.h"
 #include "model/analyzer_state.h"
@@ -60,6 +61,13 @@ TEST_F(CaptureCommandTest, UsageErrorsExitTwoBeforeAnything) {
         {"--at", "5", "--vcd", "x.vcd"},
         {"-o", "a.dat", "-o", "b.dat"},
         {"--png", "x.png", "--at", "9000"},
+        {"--hold", "0"},
+        {"--pulse", "5:<2us"},
+        {"--pulse", "1:=20"},
+        {"--pretrigger", "101"},
+        {"--repeat", "0"},
+        {"--repeat", "2", "--csv", "-"},
+        {"--until-annotation", "5A", "-o", "a.dat"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0] + (c.size() > 1 ? " " + c[1] : ""));
@@ -125,6 +133,84 @@ TEST_F(CaptureCommandTest, NoTriggerWithinTheTimeoutExitsThreeAndWritesNothing) 
     // A command is stopped by SIGINT, not by a key.
     EXPECT_NE(errors.find("WAITING FOR TRIGGER    0.0 s - CTRL-C STOPS"), std::string::npos) << errors;
     EXPECT_NE(errors.find("zapla: no trigger within 0.3 s - nothing written"), std::string::npos) << errors;
+}
+
+// Blocks of 5000 samples, channel 3 rising at the 10th, then one SPI byte
+// (clock 0, MOSI 1, chip select 2 low around it) from the 100th: a capture
+// takes 4097 samples from its trigger and the next arms after it, so
+// capture k holds the byte of block k - 1.
+constexpr int SPI_BLOCK = 5000;
+constexpr int SPI_BYTE_AT = 100;
+std::vector<std::uint8_t> spiBlocks(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint8_t> script;
+    for (const std::uint8_t value : bytes)
+        for (int i = 0; i < SPI_BLOCK; ++i) {
+            unsigned word = i >= 10 ? 0x08 : 0;
+            const int bit = (i - SPI_BYTE_AT - 4) / 4;
+            if (i < SPI_BYTE_AT || i >= SPI_BYTE_AT + 40) word |= 0x04;
+            else if (i >= SPI_BYTE_AT + 4 && bit < 8) {
+                if ((i - SPI_BYTE_AT - 4) % 4 >= 2) word |= 0x01;
+                if ((value >> (7 - bit) & 1) != 0) word |= 0x02;
+            }
+            script.push_back(static_cast<std::uint8_t>(((word & 0x1F) << 3) ^ 0x80));
+        }
+    return script;
+}
+
+// The byte on MOSI at the clock's rising edges of a capture from spiBlocks.
+int spiByteOf(const Capture& capture) {
+    int value = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        const SampleIndex at = capture.clockOrigin + SPI_BYTE_AT + 4 + 4 * bit + 2 - 10;
+        value = value << 1 | (capture.sample(at) >> 1 & 1);
+    }
+    return value;
+}
+
+TEST_F(CaptureCommandTest, RepeatWritesNumberedFilesAndUntilAnnotationStopsOnTheCaptureThatHoldsIt) {
+    const std::vector<std::uint8_t> bytes{0x11, 0x22, 0x5A, 0x33, 0x33};
+    const std::vector<std::string> trigger{"--trigger", "XXXX RXXX"};
+    const auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), trigger.begin(), trigger.end());
+        return more;
+    };
+    useScriptedPortForCapture(spiBlocks(bytes));
+    ASSERT_EQ(run(with({"--repeat", "3", "-o", "cap.dat"})), CAPTURE_EXIT_OK) << errors;
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        DataFileContents loaded;
+        ASSERT_EQ(readDataFile("cap-00" + std::to_string(k) + ".dat", loaded).status, DataFileReadStatus::Loaded);
+        EXPECT_EQ(spiByteOf(loaded.capture), bytes[static_cast<std::size_t>(k - 1)]);
+        EXPECT_NE(errors.find("zapla: capture " + std::to_string(k) + " of 3\n"), std::string::npos) << errors;
+    }
+    EXPECT_FALSE(dir.exists("cap.dat"));
+    EXPECT_FALSE(dir.exists("cap-004.dat"));
+
+    if (!decodersBuiltIn()) GTEST_SKIP() << "built without libsigrokdecode: --until-annotation has no annotations";
+    const std::vector<std::string> decode{"--decode", "spi:clk=0:mosi=1:cs=2", "--until-annotation", "5a"};
+    useScriptedPortForCapture(spiBlocks(bytes));
+    std::vector<std::string> args = with({"-o", "hit.dat"});
+    args.insert(args.end(), decode.begin(), decode.end());
+    ASSERT_EQ(run(args), CAPTURE_EXIT_OK) << errors;
+    DataFileContents hit;
+    ASSERT_EQ(readDataFile("hit.dat", hit).status, DataFileReadStatus::Loaded);
+    EXPECT_EQ(spiByteOf(hit.capture), 0x5A);
+    const std::size_t miss = errors.find("zapla: capture 2: no \"5a\"\n");
+    EXPECT_NE(miss, std::string::npos) << errors;
+    const std::size_t found = errors.find("zapla: capture 3 holds \"5a\"\n");
+    EXPECT_NE(found, std::string::npos) << errors;
+    EXPECT_GT(found, miss);
+    EXPECT_EQ(errors.find("zapla: capture 4"), std::string::npos) << errors;
+    EXPECT_FALSE(dir.exists("hit-003.dat"));
+
+    // Two captures, neither with the text: exit 3, nothing written.
+    useScriptedPortForCapture(spiBlocks(bytes));
+    args = with({"-o", "miss.dat", "--repeat", "2"});
+    args.insert(args.end(), decode.begin(), decode.end());
+    EXPECT_EQ(run(args), CAPTURE_EXIT_NO_CAPTURE) << errors;
+    EXPECT_NE(errors.find("zapla: none of 2 captures held \"5a\" - nothing written\n"), std::string::npos) << errors;
+    EXPECT_FALSE(dir.exists("miss.dat"));
+    EXPECT_FALSE(dir.exists("miss-001.dat"));
 }
 
 TEST_F(CaptureCommandTest, InputThatCannotBeOpenedIsOneErrorLine) {

@@ -41,7 +41,8 @@ TEST_F(DeviceCaptureCommandTest, UsageErrorsExitTwoAndWriteNothing) {
     const std::vector<Case> cases = {
         {{"--rate", "1m", "-o", "a.sr"}, "--rate goes with a device"},
         {{"--samples", "1000", "-o", "a.sr"}, "--samples goes with a device"},
-        {{"--input", "simulator", "--pretrigger", "20", "-o", "a.sr"}, "--pretrigger goes with a device"},
+        // The port and the simulator take a pre-trigger share too, in range.
+        {{"--input", "simulator", "--pretrigger", "-5", "-o", "a.sr"}, "--pretrigger takes a percentage"},
         {{"--input", "sigrok:demo", "--samples", "1000", "--time", "1ms", "-o", "a.sr"}, "give one"},
         {{"--input", "sigrok:demo", "--samples", "1ms", "-o", "a.sr"}, "--samples takes a count"},
         {{"--input", "sigrok:demo", "--time", "1000", "-o", "a.sr"}, "--time takes a time"},

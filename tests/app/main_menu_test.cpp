@@ -5,6 +5,7 @@
 #include "app/start_up.h"
 #include "model/configuration_file.h"
 #include "app/main_menu.h"
+#include "settings/trigger_hold.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/status_source.h"
@@ -151,6 +152,62 @@ TEST_F(MainMenuTest, TheInputLineIsCutToItsColumnAndShowsNoControlBytes) {
     drawMainMenu();
     overrideStatusSource(nullptr);
     EXPECT_EQ(row(5), tabbed("input: /dev/\\x1b]0;pwned\\x07" + std::string(55 - 28, 'p')));
+}
+
+}  // namespace
+}  // namespace zap
+
+namespace zap {
+namespace {
+
+class MenuModesTest : public testing::FreshStateTest {
+protected:
+    testing::TempDir dir;
+    MenuModesTest() {
+        console.key(KEY_ENTER);
+        startUp();
+    }
+    std::string row(int r) { return textScreen().rowText(r); }
+    std::string tabbed(const std::string& s) { return std::string(24, ' ') + s; }
+};
+
+// The F1 and F3 lines read as they always have until a pulse or a share
+// other than the port's own is set; F2's shows the hold.
+TEST_F(MenuModesTest, LinesShowAPulseTheHoldAndAShareOnlyWhenSet) {
+    drawMainMenu();
+    EXPECT_EQ(row(7), tabbed("F1  - trigger XXXX XXXX"));
+    EXPECT_EQ(row(9), tabbed("F3  - clock   5.96 Khz  167.7 uSec"));
+    state().settings.pulse = *parsePulseTrigger("3:L>10ms", 5);
+    state().settings.triggerHoldClocks = 4;
+    state().input.pretriggerPercent = 10;
+    drawMainMenu();
+    EXPECT_EQ(row(7), tabbed("F1  - trigger XXXX XXXX  pulse 3:L>10ms"));
+    EXPECT_EQ(row(8), tabbed("F2  - trigger valid for 4 clock(s)"));
+    EXPECT_EQ(row(9), tabbed("F3  - clock   5.96 Khz  167.7 uSec  pretrigger 10%"));
+}
+
+TEST_F(MenuModesTest, F2AsksForTheHoldAndKeepsItOnEscOrNothing) {
+    const MenuActions actions{.editTriggerHold = [] { editTriggerHold(analyzerState().settings); }};
+    struct Case {
+        const char* typed;
+        std::int16_t hold;
+    };
+    for (const Case c : {Case{"3\r", 3}, Case{"\r", 3}, Case{"9\x1b", 3}, Case{"0\r32768\rx\r32767\r", 32767}, Case{"1\r", 1}}) {
+        SCOPED_TRACE(c.typed);
+        console.key(KEY_F2).type(c.typed).key(KEY_F10);
+        EXPECT_EQ(runMenuLoop(actions), 0);
+        EXPECT_EQ(state().settings.triggerHoldClocks, c.hold);
+    }
+    EXPECT_EQ(row(8), tabbed("F2  - trigger valid for 1 clock(s)"));
+}
+
+TEST_F(MenuModesTest, RStartsRepeatModeInEitherCaseAndAltROnlyRedraws) {
+    static int runs = 0;
+    runs = 0;
+    const MenuActions actions{.runRepeatMode = [] { ++runs; }};
+    console.keys({keyWordForChar('r'), keyWordForChar('R'), altKeyWord('r'), KEY_F10});
+    EXPECT_EQ(runMenuLoop(actions), 0);
+    EXPECT_EQ(runs, 2);
 }
 
 }  // namespace

@@ -75,6 +75,38 @@ TEST_F(SigrokFilesTest, SessionFilesKeepSamplesRateAndNamesAtEveryWidth) {
     }
 }
 
+// libsigrok 0.5's session files keep no trigger: ZAP keeps it in a
+// metadata group of its own, which it reads back and sigrok-cli passes over.
+TEST_F(SigrokFilesTest, SessionFilesKeepTheTriggerInZapsOwnGroup) {
+    for (const SampleIndex trigger : {SampleIndex{0}, SampleIndex{100'000}, SampleIndex{999'999}}) {
+        SCOPED_TRACE(trigger);
+        Capture written = randomCapture(1'000'000, 8, 1'000'000, 7);
+        written.noTrigger = false;
+        written.clockOrigin = trigger;
+        ASSERT_EQ(saveCapture(at("t.sr"), CaptureSettings{}, written).status, SaveStatus::Saved);
+        const LoadedCapture loaded = loadCapture(parseFileRequest(at("t.sr")));
+        ASSERT_TRUE(loaded.ok) << loaded.problem;
+        EXPECT_FALSE(loaded.capture.noTrigger);
+        EXPECT_EQ(loaded.capture.triggerIndex(), trigger);
+        EXPECT_TRUE(loaded.capture.samples() == written.samples());
+        if (testing::haveSigrokCli()) {
+            EXPECT_EQ(run("sigrok-cli -i t.sr -O binary").size(), 1'000'000u);
+        }
+    }
+    // The trigger counts from the first valid sample the file holds.
+    Capture part = randomCapture(5000, 4, 1'000, 9);
+    part.firstIndex = 1000;
+    part.noTrigger = false;
+    part.clockOrigin = 1500;
+    ASSERT_EQ(saveCapture(at("part.sr"), CaptureSettings{}, part).status, SaveStatus::Saved);
+    const LoadedCapture loaded = loadCapture(parseFileRequest(at("part.sr")));
+    ASSERT_TRUE(loaded.ok) << loaded.problem;
+    EXPECT_EQ(loaded.capture.triggerIndex(), 500);
+    // Without a trigger there is none to keep.
+    ASSERT_EQ(saveCapture(at("none.sr"), CaptureSettings{}, randomCapture(100, 2, 1'000, 3)).status, SaveStatus::Saved);
+    EXPECT_TRUE(loadCapture(parseFileRequest(at("none.sr"))).capture.noTrigger);
+}
+
 TEST_F(SigrokFilesTest, SigrokCliReadsWhatZapWritesAndZapReadsWhatSigrokCliWrites) {
     ZAP_REQUIRE_SIGROK_CLI();
     // Sixteen channels: two bytes a sample, low byte first, in sigrok's own reading too.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -222,6 +223,54 @@ TEST(DataFileExtensions, RoundTripBehindTheMarkerWithTheLevelsInTheOldFields) {
         }
         EXPECT_EQ(encoded(decoded), image) << "a loaded file saves back as it was";
     }
+}
+
+// A trigger place other than 4094 and a pulse-width trigger go into the
+// block at the header's end, with the late marks stopping before it; a
+// reader that knows only the marks reads them as it always did.
+TEST(DataFileExtensions, TriggerPlaceAndPulseRoundTripInTheBlockBehindTheMarker) {
+    std::vector<int> many;
+    for (int i = 3; i < 8190; i += 7) many.push_back(i);
+    struct Case {
+        const char* what;
+        SampleIndex trigger;
+        PulseTrigger pulse;
+        std::vector<int> late;
+    };
+    const std::vector<Case> cases = {
+        {"10 % before the trigger", 819, {}, {}},
+        {"the trigger at the newest place", 8190, {}, {}},
+        {"a pulse in samples", TRIGGER_INDEX, PulseTrigger{2, true, true, 70000, false}, {}},
+        {"a pulse in time", 7372, PulseTrigger{4, false, false, 2'000'000'000'123ull, true}, {5, 9}},
+        {"late marks beside the block", 819, {}, many},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataFileContents capture = fixtureContents();
+        capture.capture.clockOrigin = c.trigger;
+        capture.settings.pulse = c.pulse;
+        for (const int i : c.late) capture.capture.late.marks.push_back(i);
+        capture.capture.late.count = static_cast<std::uint16_t>(c.late.size());
+        ASSERT_TRUE(fitsDataFile(capture.capture));
+        const std::vector<std::uint8_t> image = encoded(capture);
+        EXPECT_EQ(std::string(image.begin() + 16, image.begin() + 20), "ZAPX");
+        EXPECT_EQ(image[21] & 0x02, 0x02);
+        EXPECT_EQ(image[496] | image[497] << 8, c.trigger);
+        const std::size_t marks = image[26] | static_cast<std::size_t>(image[27]) << 8;
+        EXPECT_LE(28 + 2 * marks, 496u);
+        DataFileContents decoded;
+        ASSERT_EQ(decodeDataFile(image, decoded), DataFileProblem::None);
+        EXPECT_EQ(decoded.capture.clockOrigin, c.trigger);
+        EXPECT_EQ(decoded.settings.pulse, c.pulse);
+        EXPECT_EQ(decoded.capture.late.count, c.late.size());
+        if (c.late.size() <= 234) EXPECT_EQ(decoded, capture);
+        else EXPECT_EQ(decoded.capture.late.marks.size(), 234u);
+        EXPECT_EQ(encoded(decoded), image) << "a loaded file saves back as it was";
+    }
+    // At 4094 and without a pulse nothing of it is written.
+    const std::vector<std::uint8_t> plain = encoded(fixtureContents());
+    EXPECT_TRUE(std::all_of(plain.begin() + DATA_FILE_RESERVED_OFFSET, plain.begin() + DATA_FILE_HEADER_SIZE,
+                            [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST(DataFileExtensions, AnotherMarkerOrVersionIsReadAsNoExtensions) {

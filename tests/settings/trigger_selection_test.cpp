@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/analyzer_state.h"
+#include "model/input_choice.h"
 #include "platform/console/console.h"
 #include "settings/trigger_selection.h"
 #include "support/fresh_state.h"
@@ -94,6 +95,69 @@ TEST_F(TriggerSelectionTest, OtherKeysAndHighBytesAreLeftAlone) {
     run({KEY_ESC, KEY_F1, KEY_UP, keyWordForChar('2'), keyWordForChar('0'), 0x5230 /* keypad 0 */});
     EXPECT_EQ(state().settings.triggerPattern, 0xA53F);
     EXPECT_EQ(state().settings.triggerDontCare, 0x5A3F);
+}
+
+}  // namespace
+}  // namespace zap
+
+namespace zap {
+namespace {
+
+// P on a channel's place asks for its pulse; % for the pre-trigger share.
+// Both show under the pattern once set, and not before.
+class TriggerScreenExtrasTest : public testing::FreshStateTest {
+protected:
+    int percent = DEFAULT_PRETRIGGER_PERCENT;
+    void run(std::string_view typed) {
+        console.type(typed).key(KEY_ENTER);
+        editTrigger(state().settings, &percent);
+    }
+    std::string row(int r) { return textScreen().rowText(r); }
+};
+
+TEST_F(TriggerScreenExtrasTest, PulseAndShareAreAskedForAndShown) {
+    struct Case {
+        const char* what;
+        const char* keys;  // after three Right presses: the place of channel 4
+        PulseTrigger pulse;
+        int percent;
+        const char* pulseRow;
+        const char* shareRow;
+    };
+    const Case cases[] = {
+        {"a pulse on channel 4", "pH<2us\r", {4, false, false, 2000, true}, 50, "pulse 4:H<2us", ""},
+        {"a share", "%10\r", {}, 10, "", "pretrigger 10%"},
+        {"both, lower case", "pl>5\r%90\r", {4, true, true, 5, false}, 90, "pulse 4:L>5", "pretrigger 90%"},
+        {"Esc keeps what there was", "p<5\x1b%7\x1b", {}, 50, "", ""},
+        {"a wrong width or share is refused", "p<5parsecs\r%101\r", {}, 50, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetAnalyzerStateForTests();
+        percent = DEFAULT_PRETRIGGER_PERCENT;
+        console.keys({KEY_RIGHT, KEY_RIGHT, KEY_RIGHT});
+        run(c.keys);
+        EXPECT_EQ(state().settings.pulse, c.pulse);
+        EXPECT_EQ(percent, c.percent);
+        EXPECT_EQ(row(7), c.pulseRow);
+        EXPECT_EQ(row(8), c.shareRow);
+        // The pattern was not touched.
+        EXPECT_EQ(state().settings.triggerDontCare, 0);
+    }
+    // A set pulse shows on opening, and Enter alone after P clears it.
+    state().settings.pulse = *parsePulseTrigger("1:H<3", 5);
+    console.keys({KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT});
+    console.type("p").key(KEY_ENTER);
+    console.key(KEY_ENTER);
+    editTrigger(state().settings, &percent);
+    EXPECT_FALSE(state().settings.pulse.used());
+    EXPECT_EQ(row(7), "");
+}
+
+TEST_F(TriggerScreenExtrasTest, NoPulseOnTheBitsThePortLacks) {
+    run("p");
+    EXPECT_EQ(row(10), "PULSES ON CHANNELS 0 TO 4 ONLY");
+    EXPECT_FALSE(state().settings.pulse.used());
 }
 
 }  // namespace

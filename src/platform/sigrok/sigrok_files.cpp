@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "platform/sigrok/sigrok_child_reader.h"
 #include "platform/sigrok/sigrok_library.h"
+#include "platform/sigrok/sigrok_session_metadata.h"
 
 namespace zap {
 
@@ -377,6 +379,7 @@ struct SigrokSessionWriter::State {
     std::string temporary;
     int unitSize = 1;
     bool open = false;
+    std::optional<std::int64_t> triggerSample;
 
     bool send(const sr_datafeed_packet& packet, std::string& problem) {
         GString* out = nullptr;
@@ -452,6 +455,8 @@ bool SigrokSessionWriter::trigger(std::string& problem) {
     return s.send(sr_datafeed_packet{SR_DF_TRIGGER, nullptr}, problem);
 }
 
+void SigrokSessionWriter::keepTriggerSample(std::int64_t sample) { state_->triggerSample = sample; }
+
 bool SigrokSessionWriter::finish(std::string& problem) {
     State& s = *state_;
     if (!s.open) return false;
@@ -459,6 +464,7 @@ bool SigrokSessionWriter::finish(std::string& problem) {
     const bool ended = s.send(sr_datafeed_packet{SR_DF_END, nullptr}, problem);
     s.close();
     if (!ended) return false;
+    if (s.triggerSample && !addSessionTriggerSample(s.temporary, *s.triggerSample, problem)) return false;
     // On the disk before it takes the target's place.
     if (const int fd = ::open(s.temporary.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
         const bool synced = fsync(fd) == 0;

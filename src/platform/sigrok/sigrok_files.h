@@ -63,6 +63,10 @@ public:
     bool open(const std::string& path, const SampleStreamInfo& info, int unitSize, std::string& problem);
     bool write(const std::uint8_t* bytes, std::size_t length, std::string& problem);
     bool trigger(std::string& problem);
+    // Where the trigger sample is, counted from the first sample written:
+    // kept in ZAP's own metadata group, since libsigrok's writer keeps no
+    // trigger mark (sigrok_session_metadata.h).
+    void keepTriggerSample(std::int64_t sample);
     bool finish(std::string& problem);
 
 private:

@@ -3,6 +3,7 @@
 
 #include "platform/sigrok/sigrok_devices.h"
 #include "platform/sigrok/sigrok_files.h"
+#include "platform/sigrok/sigrok_session_metadata.h"
 #include "platform/sigrok/sigrok_library.h"
 
 namespace zap {
@@ -48,7 +49,13 @@ bool SigrokSessionWriter::open(const std::string&, const SampleStreamInfo&, int,
 }
 bool SigrokSessionWriter::write(const std::uint8_t*, std::size_t, std::string&) { return false; }
 bool SigrokSessionWriter::trigger(std::string&) { return false; }
+void SigrokSessionWriter::keepTriggerSample(std::int64_t) {}
 bool SigrokSessionWriter::finish(std::string&) { return false; }
+bool addSessionTriggerSample(const std::string&, std::int64_t, std::string& problem) {
+    problem = NOT_BUILT;
+    return false;
+}
+std::optional<std::int64_t> sessionTriggerSample(const std::string&) { return std::nullopt; }
 
 std::vector<SigrokDeviceInfo> scanSigrokDevices(const SigrokScanProgress&, std::string& problem) {
     problem = NOT_BUILT;
