@@ -4,6 +4,7 @@
 
 #include "decode/decoder_library.h"
 #include "platform/console/console.h"
+#include "settings/annotation_row_selection.h"
 #include "settings/decoder_line.h"
 
 namespace zap {
@@ -50,12 +51,25 @@ DecodeResult AnalyzerDecoding::decode(const Capture& capture, const std::string&
 
 const Annotations& AnalyzerDecoding::annotations(const Capture& capture) {
     update(capture);
-    return annotations_;
+    return shown_;
+}
+
+void AnalyzerDecoding::takeAnnotations(Annotations decoded) {
+    annotations_ = std::move(decoded);
+    shown_ = shownAnnotations(annotations_, rowChoice_);
+}
+
+void AnalyzerDecoding::chooseRows(const Capture& capture) {
+    update(capture);
+    AnnotationRowChoices choice = choiceOverRows(rowChoice_, annotations_.rows);
+    if (!chooseAnnotationRows(choice)) return;
+    rowChoice_ = std::move(choice);
+    shown_ = shownAnnotations(annotations_, rowChoice_);
 }
 
 std::string AnalyzerDecoding::update(const Capture& capture) {
     if (setting_.empty()) {
-        annotations_ = {};
+        takeAnnotations({});
         return {};
     }
     const DecodedKey key = keyOf(capture);
@@ -63,7 +77,7 @@ std::string AnalyzerDecoding::update(const Capture& capture) {
     // Kept, even when stopped: the capture is decoded again only once it or the setting changes.
     decoded_ = key;
     DecodeResult result = decode(capture, setting_);
-    annotations_ = std::move(result.annotations);
+    takeAnnotations(std::move(result.annotations));
     return result.status == DecodeStatus::Stopped ? std::string() : result.message;
 }
 
@@ -76,7 +90,7 @@ AnalyzerDecoding::Applied AnalyzerDecoding::apply(const Capture& capture, const 
     if (result.status == DecodeStatus::Failed) return {false, result.message};
     setting_ = text;
     decoded_ = keyOf(capture);
-    annotations_ = std::move(result.annotations);
+    takeAnnotations(std::move(result.annotations));
     return {true, result.message};
 }
 

@@ -58,7 +58,7 @@ void printUsage(std::FILE* out, bool withCommands) {
                  "and a logic analyzer for every device libsigrok drives (USB boards, its demo):\n"
                  "I on the main menu lists the inputs and takes one, with its rate, depth and\n"
                  "pre-trigger share; the choice is kept in $XDG_STATE_HOME/zapla/input.\n"
-                 "Run it in a terminal of at least 80x25; keys F1-F10 drive the menus.\n"
+                 "Run it in a terminal of at least 80x24; keys F1-F10 drive the menus.\n"
                  "The configuration ZOZUZADA.CFG is read from the current directory.\n"
                  "FILE opens with that capture loaded: a ZAP data file, a sigrok session (.sr),\n"
                  "or VCD, CSV or binary as libsigrok reads them (options after a colon,\n"

@@ -9,6 +9,7 @@
 #include "app/start_up.h"
 #include "platform/console/screen_text.h"
 #include "platform/console/console.h"
+#include "platform/console/key_help.h"
 #include "platform/pc/pc.h"
 #include "model/setting_texts.h"
 #include "version.h"
@@ -65,29 +66,32 @@ void drawMainMenu() {
 int runMenuLoop(const MenuActions& actions) {
     for (;;) {
         drawMainMenu();
-        const KeyWord key = readKey();
+        const KeyBinding<MenuCommand>* entry = findKeyBinding(MENU_KEYS, readKey());
+        if (entry == nullptr) continue;
         const AnalyzerState& s = analyzerState();
         auto run = [](void (*screen)()) {
             if (screen != nullptr) screen();
         };
-        switch (key) {
-            case KEY_F1: run(actions.editTrigger); break;
-            case KEY_F2: break;
-            case KEY_F3: run(actions.selectClock); break;
-            case KEY_F4:
+        switch (entry->action) {
+            case MenuCommand::EditTrigger: run(actions.editTrigger); break;
+            case MenuCommand::TriggerHold: break;
+            case MenuCommand::SelectClock: run(actions.selectClock); break;
+            case MenuCommand::Acquire:
                 if (actions.runAcquisition != nullptr)
                     actions.runAcquisition(s.settings.triggerPattern, s.settings.triggerDontCare, s.settings.clockSelect);
                 break;
-            case KEY_F5: run(actions.showStateListing); break;
-            case KEY_F6: run(actions.showTimingDiagram); break;
-            case KEY_F7: run(actions.fileMenu); break;
-            case KEY_F8: run(actions.runCalibration); break;
-            case KEY_F9: showInfoScreen(); break;
-            case KEY_F10: return 0;
-            default:
-                // The one character the menu takes: I, the input screen.
-                if ((characterOf(key) & 0xDF) == 'I' && scanCodeOf(key) == scanCodeOf(keyWordForChar('i'))) run(actions.selectInput);
+            case MenuCommand::StateListing: run(actions.showStateListing); break;
+            case MenuCommand::TimingDiagram: run(actions.showTimingDiagram); break;
+            case MenuCommand::FileMenu: run(actions.fileMenu); break;
+            case MenuCommand::Calibrate: run(actions.runCalibration); break;
+            case MenuCommand::Info: showInfoScreen(); break;
+            case MenuCommand::Exit: return 0;
+            case MenuCommand::SelectInput: run(actions.selectInput); break;
+            case MenuCommand::Help: {
+                const std::vector<HelpLine> lines = keyHelpOf(MENU_KEYS);
+                showKeyHelp("MAIN MENU", lines);
                 break;
+            }
         }
     }
 }
@@ -108,7 +112,13 @@ void showInfoScreen() {
     printFormatted("\n");
     printFormatted("\t\t\tF10 on the main menu quits\n");
     printFormatted("\n\t\t\tsampler: %s\n", samplerPolicyText());
-    getChar();
+    for (;;) {
+        const int c = getChar();
+        const KeyBinding<InfoKey>* entry = findKeyBinding(INFO_KEYS, keyWordForChar(static_cast<unsigned char>(c)));
+        if (entry->action == InfoKey::Back) return;
+        const std::vector<HelpLine> lines = keyHelpOf(INFO_KEYS);
+        showKeyHelp("INFO", lines);
+    }
 }
 
 }  // namespace zap

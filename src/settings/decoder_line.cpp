@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/console/console.h"
+#include "platform/console/key_help.h"
 #include "platform/console/line_editor.h"
 #include "platform/console/screen_text.h"
 
@@ -74,6 +75,11 @@ public:
                     return false;
                 }
                 editor_.placeCursor();
+                return true;
+            }
+            case LineEditor::Outcome::Help: {
+                const std::vector<HelpLine> lines = editor_.helpLines();
+                showKeyHelp("PROTOCOL DECODERS", lines);
                 return true;
             }
             case LineEditor::Outcome::NotMine: break;

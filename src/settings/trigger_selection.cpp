@@ -29,7 +29,8 @@ void editTrigger(CaptureSettings& settings) {
                                      settings.triggerFalling, text));
 
     EdgeMarks edges{settings.triggerRising, settings.triggerFalling, CHANNEL_COUNT};
-    editBits(TRIGGER_COLUMN, TRIGGER_ROW, 8, settings.triggerPattern, settings.triggerDontCare, &edges);
+    editBits(TRIGGER_COLUMN, TRIGGER_ROW, 8, settings.triggerPattern, settings.triggerDontCare, &edges, TRIGGER_KEYS,
+             "TRIGGER SELECTION");
 }
 
 void editChannelTrigger(CaptureSettings& settings, int channelCount) {
@@ -51,7 +52,8 @@ void editChannelTrigger(CaptureSettings& settings, int channelCount) {
     moveCursor(column, TRIGGER_ROW);
     printFormatted("%s", shown.c_str());
     EdgeMarks edges{settings.triggerRising, settings.triggerFalling, channelCount};
-    editBits(column, TRIGGER_ROW, channelCount, settings.triggerPattern, settings.triggerDontCare, &edges);
+    editBits(column, TRIGGER_ROW, channelCount, settings.triggerPattern, settings.triggerDontCare, &edges, TRIGGER_KEYS,
+             "TRIGGER SELECTION");
 }
 
 }  // namespace zap

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/graphics/graphics_canvas.h"
+#include "platform/graphics/graphics_presenter.h"
 #include "platform/graphics/wide_presenter.h"
 
 namespace zap {
@@ -67,6 +69,10 @@ void redrawWidePicture();
 bool widePictureShown();
 // The scene last painted, for tests.
 const WideScene& widePictureScene();
+
+// The 640x200 picture's pixel that a terminal cell (from 1) shows while the
+// fixed picture is shown; nothing beside it or while it is not shown.
+std::optional<PicturePixel> fixedPicturePixelAt(int column, int row);
 
 // The framebuffer, for tests and pictures: 1 where the foreground is drawn.
 // The last picture stays readable after closegraph until the next initgraph.
