@@ -3,6 +3,9 @@
 #include <chrono>
 
 #include "decode/decoder_library.h"
+#include "model/analyzer_state.h"
+#include "model/decoder_channel_names.h"
+#include "model/decoder_history_file.h"
 #include "platform/console/console.h"
 #include "settings/annotation_row_selection.h"
 #include "settings/decoder_line.h"
@@ -15,7 +18,6 @@ namespace {
 constexpr SampleIndex SHOWN_DECODE_SAMPLES = 1 << 18;
 constexpr auto PROGRESS_AFTER = std::chrono::milliseconds(300);
 constexpr auto PROGRESS_EVERY = std::chrono::milliseconds(100);
-constexpr int PROGRESS_ROW = 25;
 
 }  // namespace
 
@@ -38,7 +40,7 @@ DecodeResult AnalyzerDecoding::decode(const Capture& capture, const std::string&
             return false;
         }
         if (!shown || now - shownAt >= PROGRESS_EVERY) {
-            moveCursor(1, PROGRESS_ROW);
+            moveCursor(1, screenRows());
             printFormatted("DECODING %3d %% - ANY KEY STOPS", static_cast<int>(done * 100.0));
             presentConsole();
             shown = true;
@@ -46,7 +48,13 @@ DecodeResult AnalyzerDecoding::decode(const Capture& capture, const std::string&
         }
         return true;
     };
-    return decodeCapture(capture, setting, progress);
+    // Channels named as the capture's channels are called go to the library as numbers.
+    std::string problem;
+    const std::vector<DecoderInfo>* installed = decodersLoaded() ? installedDecoders(problem) : nullptr;
+    const std::string numbered =
+        installed != nullptr ? settingWithChannelNumbers(setting, *installed, channelNamesFor(capture, analyzerState().channelNames()))
+                             : setting;
+    return decodeCapture(capture, numbered, progress);
 }
 
 const Annotations& AnalyzerDecoding::annotations(const Capture& capture) {
@@ -111,10 +119,23 @@ void AnalyzerDecoding::editSetting(const Capture& capture) {
         showDecoderMessage(problem);
         return;
     }
-    editDecoderLine(*installed, setting_, [&](const std::string& text) {
-        const Applied applied = apply(capture, text);
-        return DecoderLineAnswer{applied.accepted, applied.message};
-    });
+    if (!historyRead_) {
+        history_ = readDecoderHistory();
+        historyRead_ = true;
+    }
+    editDecoderLine(
+        *installed, setting_,
+        [&](const std::string& text) {
+            const Applied applied = apply(capture, text);
+            if (applied.accepted && !text.empty()) {
+                history_ = withNewestSetting(std::move(history_), text);
+                // A history that cannot be kept costs nothing but the next run's Up.
+                std::string unwritten;
+                writeDecoderHistory(history_, unwritten);
+            }
+            return DecoderLineAnswer{applied.accepted, applied.message};
+        },
+        &history_);
 }
 
 AnalyzerDecoding& analyzerDecoding() {

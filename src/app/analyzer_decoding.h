@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/annotation.h"
 #include "model/annotation_row_choice.h"
@@ -52,6 +53,9 @@ private:
     void takeAnnotations(Annotations decoded);
 
     std::string setting_;
+    // The settings applied before, oldest first, as the history file keeps them.
+    std::vector<std::string> history_;
+    bool historyRead_ = false;
     std::optional<DecodedKey> decoded_;
     Annotations annotations_;
     AnnotationRowChoices rowChoice_;

@@ -54,6 +54,9 @@ public:
     void show() const;
     Outcome handle(KeyWord key);
     const std::string& text() const { return text_; }
+    std::size_t cursor() const { return cursor_; }
+    // The row it is shown on, for a screen whose layout follows its height.
+    void setRow(int row) { row_ = row; }
     void placeCursor() const;
     // The lines of the editor's keys that work here.
     std::vector<HelpLine> helpLines() const;
