@@ -82,6 +82,8 @@ TEST_P(KeyHelpE2ETest, QuestionMarkShowsEachScreensKeysAndEscPutsTheScreenBack) 
             session.sendKeys({"1"});
             ASSERT_TRUE(session.waitForText("(1/2) :1 ")) << session.capture();
             ASSERT_TRUE(session.waitForText("complete - press any key", std::chrono::seconds(60))) << session.capture();
+            // The measuring line stands only while it measures: it is looked for in what the program wrote.
+            EXPECT_NE(session.readFile("pane-output").find("MEASURING THE SAMPLING ON LPT1 - PLEASE WAIT"), std::string::npos);
             session.sendKeys({"Enter"});
         }
         send(screen.leave);
