@@ -100,6 +100,36 @@ TEST_F(MouseE2ETest, TheTimingViewTakesClicksDragsAndTheWheel) {
     EXPECT_EQ(mouseModes(session), "00");
 }
 
+// The wide picture's cursor readout: the line with the sample's bits.
+std::string wideReadout(const std::string& screen) {
+    const std::size_t bits = screen.find(" 0000 0000 ");
+    if (bits == std::string::npos) return {};
+    const std::size_t start = screen.rfind('\n', bits);
+    return screen.substr(start + 1, screen.find('\n', bits) - start - 1);
+}
+
+TEST_F(MouseE2ETest, TheWidePictureTakesTheMouseToo) {
+    session.resize(100, 30);
+    session.sendKeys({"F6"});
+    ASSERT_TRUE(session.waitForText(TIMING)) << session.capture();
+    session.sendKeys({"W"});
+    ASSERT_TRUE(session.waitForText("ch4")) << session.capture();
+    const std::string before = wideReadout(session.capture());
+    ASSERT_NE(before.find("   +0 "), std::string::npos) << session.capture();
+    mouse(0, 80, 10);
+    mouse(0, 80, 10, 'm');
+    bool moved = false;
+    for (int k = 0; k < 100 && !moved; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        moved = wideReadout(session.capture()) != before;
+    }
+    EXPECT_TRUE(moved) << session.capture();
+    EXPECT_GT(std::stol(wideReadout(session.capture())), 0) << session.capture();
+    mouse(2, 30, 10);
+    mouse(2, 30, 10, 'm');
+    EXPECT_TRUE(session.waitForText("MARKER")) << session.capture();
+}
+
 TEST_F(MouseE2ETest, AClickInTheListingBringsItsRowToTheThirteenth) {
     session.sendKeys({"F5"});
     ASSERT_TRUE(session.waitForText("CLOCK      TIME      DATA")) << session.capture();
