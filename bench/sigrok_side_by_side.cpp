@@ -107,6 +107,35 @@ int main(int argc, char** argv) {
         if (result.status != zap::DecodeStatus::Decoded) std::printf("first decode: %s\n", result.message.c_str());
         std::printf("first D on the port's 8192 samples, 2 s after start-up: %.1f ms\n", first);
     }
+    // The worker's own costs: samples of a quiet line handed over and
+    // passed through the decoder's edge matching (nothing to decode), and a
+    // worker started afresh (as every 100 decodes, and after a death).
+    {
+        std::string problem;
+        zap::installedDecoders(problem);
+        for (const zap::SampleIndex count : {zap::SampleIndex{8192}, zap::SampleIndex{20'000'000}}) {
+            const zap::Capture quiet =
+                zap::testing::rateCapture(count, 8, RATE, std::nullopt, [](zap::SampleIndex) { return std::uint16_t{1}; });
+            std::vector<double> times;
+            for (int round = 0; round < 3; ++round) {
+                const auto start = Clock::now();
+                zap::decodeCapture(quiet, ZAP_UART, {}, false);
+                times.push_back(millisecondsSince(start));
+            }
+            std::printf("worker: %lld quiet samples handed over and matched: %.1f ms (median of 3)\n",
+                        static_cast<long long>(count), median(times));
+        }
+        std::vector<double> restarts;
+        zap::Capture port = zap::testing::idleCapture();
+        for (int round = 0; round < 3; ++round) {
+            zap::decoderWorker().stop();
+            const auto start = Clock::now();
+            zap::decodeCapture(port, "uart:rx=3:baudrate=" + std::to_string(zap::testing::SERIAL_BAUD), {}, false);
+            restarts.push_back(millisecondsSince(start));
+        }
+        std::printf("worker: started afresh and a first decode of 8192 samples: %.1f ms (median of 3)\n", median(restarts));
+    }
+
     const zap::SampleIndex samples = argc > 1 ? std::atoll(argv[1]) : 20'000'000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     char folder[] = "/tmp/zap-bench-XXXXXX";

@@ -3,19 +3,32 @@
 // capture uses; the cost of one raiseInterrupt and of the sampling handler
 // while it waits for a trigger.
 // No timer thread can be more punctual than the machine lets a thread run,
-// so the same schedule is kept for as long by a thread that does nothing but
-// read the clock and "deliver" at zero cost: its late deliveries and
-// lateness are the floor our figures are set against. Its gaps longer than
-// one period are counted too. The two take turns a second at a time, so a
-// change in the machine's load falls on both alike.
+// so the same schedule is kept for as long by two threads that "deliver" at
+// zero cost: one that does nothing but read the clock (a spinner; its gaps
+// longer than one period are counted too), and one that sleeps in
+// clock_nanosleep to each deadline under the policy our sleeping thread gets
+// (SCHED_FIFO 10 where the process may). Their late deliveries and lateness
+// are the floors our figures are set against; the ratio is to the better
+// one. The three take turns a second at a time, so a change in the machine's
+// load falls on all alike, and each floor is one thread for the whole run,
+// as ours is.
 // Prints figures; never fails on them.
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,6 +38,7 @@
 #include "model/analyzer_state.h"
 #include "platform/pc/interval_timer.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/sampler_policy.h"
 
 namespace {
 
@@ -79,11 +93,77 @@ struct Floor {
     std::vector<std::int64_t> delays;
 };
 
-void measureFloor(std::uint16_t count, double seconds, Floor& floor) {
+// Counts the deadlines due at now as delivered, the late ones among them.
+void deliverDue(std::int64_t now, std::int64_t period, std::int64_t t0, std::uint32_t clocks, std::uint64_t& n,
+                std::int64_t& deadline, Floor& floor) {
+    while (deadline <= now) {
+        if (now - deadline > period) ++floor.late;
+        if (floor.delays.size() < MAX_RECORDED) floor.delays.push_back(now - deadline);
+        deadline = zap::timerDeadline(t0, clocks, ++n);
+    }
+}
+
+// A thread that lives as long as ours and waits, asleep, between its turns,
+// so that what the scheduler remembers of a thread's past (a spinner that
+// took its share is preempted sooner) weighs on the floors as on ours.
+class FloorThread {
+public:
+    explicit FloorThread(std::function<void()> setUp) : thread_([this, setUp] { run(setUp); }) {}
+    ~FloorThread() {
+        {
+            const std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    // Runs work on the thread and returns when it is done.
+    void runTurn(std::function<void()> work) {
+        std::unique_lock lock(mutex_);
+        work_ = std::move(work);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !work_; });
+    }
+
+private:
+    void run(const std::function<void()>& setUp) {
+        setUp();
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return quit_ || work_; });
+            if (quit_) return;
+            lock.unlock();
+            work_();
+            lock.lock();
+            work_ = nullptr;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::function<void()> work_;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+FloorThread& spinningFloorThread() {
+    static FloorThread thread([] {});
+    return thread;
+}
+
+FloorThread& sleepingFloorThread() {
+    static FloorThread thread([] {
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        zap::enterRealTimePolicy();
+    });
+    return thread;
+}
+
+void measureSpinningFloor(std::uint16_t count, double seconds, Floor& floor) {
     const std::uint32_t clocks = count == 0 ? 65536 : count;
     const std::int64_t period = zap::timerPeriodNanoseconds(count);
-    std::vector<std::int64_t>& delays = floor.delays;
-    std::thread spinner([&] {
+    spinningFloorThread().runTurn([&] {
         const std::int64_t t0 = zap::monotonicNanoseconds();
         const std::int64_t end = t0 + static_cast<std::int64_t>(seconds * 1e9);
         std::uint64_t n = 1;
@@ -93,21 +173,34 @@ void measureFloor(std::uint16_t count, double seconds, Floor& floor) {
             const std::int64_t now = zap::monotonicNanoseconds();
             if (now - last > period) ++floor.gapsOverPeriod;
             last = now;
-            while (deadline <= now) {
-                if (now - deadline > period) ++floor.late;
-                if (delays.size() < MAX_RECORDED) delays.push_back(now - deadline);
-                deadline = zap::timerDeadline(t0, clocks, ++n);
-            }
+            deliverDue(now, period, t0, clocks, n, deadline, floor);
         }
     });
-    spinner.join();
+}
+
+void measureSleepingFloor(std::uint16_t count, double seconds, Floor& floor) {
+    const std::uint32_t clocks = count == 0 ? 65536 : count;
+    const std::int64_t period = zap::timerPeriodNanoseconds(count);
+    sleepingFloorThread().runTurn([&] {
+        const std::int64_t t0 = zap::monotonicNanoseconds();
+        const std::int64_t end = t0 + static_cast<std::int64_t>(seconds * 1e9);
+        std::uint64_t n = 1;
+        std::int64_t deadline = zap::timerDeadline(t0, clocks, n);
+        for (std::int64_t now = t0; now < end;) {
+            const timespec at{static_cast<time_t>(deadline / 1'000'000'000), static_cast<long>(deadline % 1'000'000'000)};
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+            now = zap::monotonicNanoseconds();
+            deliverDue(now, period, t0, clocks, n, deadline, floor);
+        }
+    });
 }
 
 struct Ours {
     std::uint32_t late = 0;
     double cpuSeconds = 0;
     double seconds = 0;
-    const char* policy = "";
+    // Every regime the thread showed at the end of a turn.
+    std::string policies;
 };
 
 void measureOurs(std::uint16_t count, double seconds, Ours& ours) {
@@ -116,39 +209,49 @@ void measureOurs(std::uint16_t count, double seconds, Ours& ours) {
     const double cpuBefore = processCpuSeconds();
     const std::int64_t start = zap::monotonicNanoseconds();
     zap::setTimerCount(count);
-    ours.policy = zap::samplerPolicyText();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     ours.late += zap::lateTimerDeliveries();
+    const std::string policy = zap::samplerPolicyText();
+    if (ours.policies.find(policy) == std::string::npos) ours.policies += (ours.policies.empty() ? "" : " / ") + policy;
     zap::restoreTickRate();
     ours.seconds += static_cast<double>(zap::monotonicNanoseconds() - start) / 1e9;
     zap::setVector(zap::TIMER_VECTOR, saved);
     ours.cpuSeconds += processCpuSeconds() - cpuBefore;
 }
 
+std::string ratioText(std::uint32_t late, std::uint32_t floor) {
+    char text[16] = "-";
+    if (floor != 0) {
+        std::snprintf(text, sizeof text, "%.2fx", static_cast<double>(late) / floor);
+    } else if (late != 0) {
+        std::snprintf(text, sizeof text, "inf");
+    }
+    return text;
+}
+
 void measureCount(std::uint16_t count, double seconds) {
-    Floor floor;
-    floor.delays.reserve(MAX_RECORDED);
+    Floor spinning;
+    Floor sleeping;
+    spinning.delays.reserve(MAX_RECORDED);
+    sleeping.delays.reserve(MAX_RECORDED);
     Ours ours;
     recorded.store(0);
     for (double left = seconds; left > 0; left -= 1.0) {
-        measureFloor(count, std::min(left, 1.0), floor);
+        measureSpinningFloor(count, std::min(left, 1.0), spinning);
+        measureSleepingFloor(count, std::min(left, 1.0), sleeping);
         measureOurs(count, std::min(left, 1.0), ours);
     }
     const std::uint32_t late = ours.late;
-    const Lateness floorLateness = latenessMicroseconds(std::move(floor.delays));
+    const Lateness spinLateness = latenessMicroseconds(std::move(spinning.delays));
+    const Lateness sleepLateness = latenessMicroseconds(std::move(sleeping.delays));
     const Lateness oursLateness =
         latenessMicroseconds({lateness.begin(), lateness.begin() + static_cast<std::ptrdiff_t>(recorded.load())});
-
-    char ratio[16] = "-";
-    if (floor.late != 0) {
-        std::snprintf(ratio, sizeof ratio, "%.2fx", static_cast<double>(late) / floor.late);
-    } else if (late != 0) {
-        std::snprintf(ratio, sizeof ratio, "inf");
-    }
-    std::printf("%5u %7.3f | %6.2f %7.2f %7.2f %8.2f %6u | %6u %6lu %7.2f %7.2f %8.2f | %6s | %5.1f%%  %s\n", count,
-                zap::TIMER_INPUT_HZ / count / 1000.0, oursLateness.p50, oursLateness.p99, oursLateness.p999,
-                oursLateness.max, late, floor.late, static_cast<unsigned long>(floor.gapsOverPeriod), floorLateness.p99,
-                floorLateness.p999, floorLateness.max, ratio, 100.0 * ours.cpuSeconds / ours.seconds, ours.policy);
+    std::printf("%5u %7.3f | %6.2f %7.2f %8.2f %6u | %6u %6lu %7.2f %8.2f | %6u %7.2f %8.2f | %6s | %5.1f%%  %s\n",
+                count, zap::TIMER_INPUT_HZ / count / 1000.0, oursLateness.p50, oursLateness.p999, oursLateness.max,
+                late, spinning.late, static_cast<unsigned long>(spinning.gapsOverPeriod), spinLateness.p999,
+                spinLateness.max, sleeping.late, sleepLateness.p999, sleepLateness.max,
+                ratioText(late, std::min(spinning.late, sleeping.late)).c_str(), 100.0 * ours.cpuSeconds / ours.seconds,
+                ours.policies.c_str());
 }
 
 void measureIdle(double seconds) {
@@ -225,11 +328,12 @@ int main(int argc, char** argv) {
     std::printf("%s\n", zap::describeInput(zap::LPT1_STATUS_ADDRESS).c_str());
     zap::startPc();
     measureIdle(1.0);
-    std::printf("%5s %7s | %-45s | %-45s | %6s | %6s\n", "", "", "our deliveries", "floor: a spinning deliverer",
-                "late", "");
-    std::printf("%5s %7s | %6s %7s %7s %8s %6s | %6s %6s %7s %7s %8s | %6s | %6s  %s\n", "count", "kHz", "p50us",
-                "p99us", "p99.9us", "max us", "late", "late", "gaps", "p99us", "p99.9us", "max us", "ratio", "CPU",
-                "policy");
+    std::printf("%5s %7s | %-36s | %-37s | %-24s | %6s |\n", "", "", "our deliveries", "floor: a spinning deliverer",
+                "floor: a sleeping one", "late");
+    std::printf("%5s %7s | %6s %7s %8s %6s | %6s %6s %7s %8s | %6s %7s %8s | %6s | %6s  %s\n", "count", "kHz", "p50us",
+                "p99.9us", "max us", "late", "late", "gaps", "p99.9us", "max us", "late", "p99.9us", "max us", "ratio",
+                "CPU", "regime");
+    std::printf("%5s %7s   %-36s   %-37s   %-24s   %s\n", "", "", "", "", "", "(to the better floor)");
     for (const std::uint16_t count : counts) measureCount(count, seconds);
     measureRaiseInterrupt();
     measureSamplingHandler();

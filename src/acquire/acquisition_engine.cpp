@@ -17,6 +17,9 @@ namespace zap {
 namespace {
 
 void armSampler(SamplerState& s, const TriggerBytes& trigger) {
+    // A run stopped by a key, or a calibration, leaves it set: the handler
+    // about to go in must store nothing until this run is armed.
+    s.capturing.store(0, std::memory_order_release);
     s.triggerValueByte.store(trigger.value, std::memory_order_relaxed);
     s.triggerMaskByte.store(trigger.mask, std::memory_order_relaxed);
     s.triggerEdgeMaskByte.store(trigger.edgeMask, std::memory_order_relaxed);

@@ -8,6 +8,8 @@
 
 #include "platform/console/key_bindings.h"
 
+#include "platform/pc/regime_judge.h"
+
 namespace zap {
 
 // The port prompt takes characters: 1 or 2, and ? for these; nothing else
@@ -31,9 +33,12 @@ double invocationCostCounts(std::uint32_t plainPasses, std::uint32_t handlerPass
 std::uint16_t calibratedTimerDivisor(double costCounts);
 
 // The check after the arithmetic: the timer runs at a count this long, and
-// a count holds when at most this share of its deliveries came late.
+// a count holds when at most this share of its deliveries came late. The
+// timer thread sleeps or spins at each count as it would in a capture (the
+// share is its own judgement's HOLD_LATE_SHARE), so the count chosen is one
+// that holds the way captures run.
 inline constexpr double HOLD_CHECK_SECONDS = 0.5;
-inline constexpr double HOLD_LATE_SHARE = 0.001;
+inline constexpr double HOLD_LATE_SHARE = RegimeJudge::HOLD_LATE_SHARE;
 // The largest count at which the slowest clock (x16) still fits the timer.
 inline constexpr std::uint16_t SLOWEST_CALIBRATED_COUNT = 4096;
 

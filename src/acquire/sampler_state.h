@@ -8,7 +8,8 @@
 
 namespace zap {
 
-// What the sampling handler shares with the foreground. The contract: set
+// What the sampling handler shares with the foreground. The contract: clear
+// capturing before the handler goes in (whatever the last run left), set
 // every field, then capturing last; poll only capturing; read the ring once
 // the handler is removed. Atomics make that sound under the C++ memory model.
 struct SamplerState {

@@ -581,7 +581,7 @@ int runCaptureCommand(int argc, char** argv) {
     startPc();
     StatusLine status;
     bool timedOut = false;
-    bool policyShown = false;
+    const char* policyShown = nullptr;
     AcquisitionEnd end = AcquisitionEnd::Complete;
     {
         const ScopedInterruptCatch interruptCatch;
@@ -589,9 +589,11 @@ int runCaptureCommand(int argc, char** argv) {
             args.timeoutSeconds ? static_cast<std::int64_t>(*args.timeoutSeconds * 1e9) : INT64_MAX;
         end = acquireSamples(triggerConditionsOf(settings), static_cast<std::uint16_t>(count & 0xFFFF), capture,
                              [&](const AcquisitionProgress& progress) {
-                                 // Known once the timer runs at the capture's count.
-                                 if (!policyShown) std::fprintf(stderr, "zapla: sampler: %s\n", samplerPolicyText());
-                                 policyShown = true;
+                                 // Known once the timer runs at the capture's count, and
+                                 // again whenever the thread judges the machine anew.
+                                 const char* policy = samplerPolicyText();
+                                 if (policy != policyShown) std::fprintf(stderr, "zapla: sampler: %s\n", policy);
+                                 policyShown = policy;
                                  status.show(progress);
                                  if (interrupted != 0) return false;
                                  timedOut = !progress.triggered && progress.waitedNanoseconds >= timeout;

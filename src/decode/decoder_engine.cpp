@@ -189,8 +189,6 @@ std::vector<std::string> rowIdsOf(const srd_decoder& decoder) {
 
 }  // namespace
 
-bool decodersBuiltIn() { return true; }
-
 const std::vector<DecoderInfo>* loadDecoderCatalogue(std::string& problem) {
     const std::lock_guard lock(libraryMutex);
     Library& lib = library();

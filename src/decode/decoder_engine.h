@@ -15,9 +15,6 @@ namespace zap {
 // process) runs this; the programs ask the worker, never this directly, so
 // that nothing the library or Python does can take them down.
 
-// False when this program was built without the library.
-bool decodersBuiltIn();
-
 // Starts Python and loads every installed decoder the first time; later
 // calls return the same list at once. Null with the reason in problem when
 // the library is missing or cannot start.

@@ -157,7 +157,7 @@ void SampleStore::grow(SampleIndex samples) {
             const SampleIndex wanted = std::min(CHUNK_SAMPLES, std::max(inChunk, 2 * last.capacity));
             const auto extra = static_cast<std::uint64_t>((wanted - last.capacity) * unit);
             takeSampleMemory(extra);
-            std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(wanted * unit)]);
+            SampleBytes bytes = allocateSampleBytes(static_cast<std::size_t>(wanted * unit));
             if (!bytes) {
                 giveSampleMemory(extra);
                 throw SampleMemoryExhausted("not enough memory for the samples");
@@ -169,11 +169,12 @@ void SampleStore::grow(SampleIndex samples) {
             continue;
         }
         const SampleIndex inChunk = samples - static_cast<SampleIndex>(chunks_.size()) * CHUNK_SAMPLES;
-        const SampleIndex wanted = std::clamp(inChunk, SMALLEST_CHUNK, CHUNK_SAMPLES);
+        // Past the first chunk the capture is deep: whole chunks, never regrown.
+        const SampleIndex wanted = chunks_.empty() ? std::clamp(inChunk, SMALLEST_CHUNK, CHUNK_SAMPLES) : CHUNK_SAMPLES;
         const auto bytesWanted = static_cast<std::uint64_t>(wanted * unit);
         takeSampleMemory(bytesWanted);
         Chunk chunk;
-        chunk.bytes.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(bytesWanted)]);
+        chunk.bytes = allocateSampleBytes(static_cast<std::size_t>(bytesWanted));
         if (!chunk.bytes) {
             giveSampleMemory(bytesWanted);
             throw SampleMemoryExhausted("not enough memory for the samples");

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/memory/sample_bytes.h"
+
 namespace zap {
 
 // A position in a capture's samples, 0 the first. Wide enough for any
@@ -28,7 +30,7 @@ inline constexpr std::uint16_t ALL_CHANNELS = 0xFFFF;
 // same near sample 100 M as near sample 0, in both directions.
 class SampleStore {
 public:
-    static constexpr int CHUNK_BITS = 20;
+    static constexpr int CHUNK_BITS = 21;
     static constexpr SampleIndex CHUNK_SAMPLES = SampleIndex{1} << CHUNK_BITS;
     static constexpr int BLOCK_BITS = 4;
     static constexpr SampleIndex BLOCK_SAMPLES = SampleIndex{1} << BLOCK_BITS;
@@ -93,7 +95,7 @@ public:
 
 private:
     struct Chunk {
-        std::unique_ptr<std::uint8_t[]> bytes;
+        SampleBytes bytes;
         SampleIndex capacity = 0;
     };
 

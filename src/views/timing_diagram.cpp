@@ -6,6 +6,7 @@
 #include "platform/console/console.h"
 #include "platform/console/key_help.h"
 #include "platform/graphics/graphics.h"
+#include "platform/graphics/wide_picture.h"
 #include "views/annotation_band.h"
 #include "views/annotation_search.h"
 #include "views/go_to.h"

@@ -6,11 +6,13 @@
 #include "support/capture_words.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "acquire/acquisition_engine.h"
 #include "acquire/sampling_handler.h"
 #include "platform/console/console.h"
 #include "platform/pc/pc.h"
@@ -20,6 +22,7 @@
 #include "model/setting_texts.h"
 #include "support/fresh_state.h"
 #include "support/temp_dir.h"
+#include "support/on_time_capture.h"
 
 namespace zap {
 namespace {
@@ -231,12 +234,12 @@ TEST_F(AcquisitionRunTest, LateCountHoldsOnlyTheKeptSamples) {
         run(PATTERN, DONT_CARE, 7);
         const Capture& capture = state().capture;
         EXPECT_EQ(capture.late.count, capture.late.marks.size());
-        for (int i = 0; i < capture.firstIndex; ++i) ASSERT_FALSE(capture.late.contains(static_cast<std::size_t>(i)));
+        for (int i = 0; i < capture.firstIndex; ++i) ASSERT_FALSE(capture.late.contains(i));
         ASSERT_FALSE(capture.late.contains(8191));
         if (c.stallKept) {
             // The marks stand on the samples stored right after the stall.
             int marked = 0;
-            for (int i = TRIGGER_INDEX + 200; i < TRIGGER_INDEX + 400; ++i) marked += capture.late.contains(static_cast<std::size_t>(i)) ? 1 : 0;
+            for (int i = TRIGGER_INDEX + 200; i < TRIGGER_INDEX + 400; ++i) marked += capture.late.contains(i) ? 1 : 0;
             EXPECT_GE(marked, 10);
             if (capture.late.count != 0) {
                 EXPECT_NE(screenText().find(std::to_string(capture.late.count) + " SAMPLES LATE - TIMES MAY BE OFF"),
@@ -246,6 +249,53 @@ TEST_F(AcquisitionRunTest, LateCountHoldsOnlyTheKeptSamples) {
             EXPECT_GE(lateTimerDeliveries(), capture.late.count + 10u);
         }
     }
+}
+
+// Counts the reads a handler makes while capturing is set and the timer still
+// runs at the schedule before the run's (count 1 here).
+class ArmingWatchSource : public StatusSource {
+public:
+    std::uint8_t read() override {
+        if (samplerState().capturing.load(std::memory_order_acquire) != 0 &&
+            currentTimerPeriodNanoseconds() == timerPeriodNanoseconds(1))
+            beforeArming_.fetch_add(1, std::memory_order_relaxed);
+        return 0x07;
+    }
+    std::string description() const override { return "input: arming watch"; }
+    static int beforeArming() { return beforeArming_.load(std::memory_order_relaxed); }
+
+private:
+    static inline std::atomic<int> beforeArming_{0};
+};
+
+std::atomic<int> endedInterrupts{0};
+void endingInterrupt() {
+    endedInterrupts.fetch_add(1, std::memory_order_relaxed);
+    endOfInterrupt();
+}
+
+// A run stopped by a key leaves capturing set, as a calibration does; the
+// next run's handler must not store what it reads before that run is armed
+// (nor judge its late marks against the last run's count). The timer already
+// delivers back to back when the handler goes in, so a delivery falls between
+// the install and the arming every time that window is open.
+TEST_F(AcquisitionRunTest, ARunAfterAKeyStopStoresNothingBeforeItIsArmed) {
+    overrideStatusSource(std::make_unique<ArmingWatchSource>());
+    const InterruptHandler timerHandler = getVector(TIMER_VECTOR);
+    Capture capture;
+    for (int run = 0; run < 200; ++run) {
+        setVector(TIMER_VECTOR, endingInterrupt);
+        setTimerCount(1);
+        endedInterrupts = 0;
+        while (endedInterrupts.load(std::memory_order_relaxed) < 100) std::this_thread::yield();
+        const AcquisitionEnd end =
+            acquireSamples(TriggerConditions{}, FAST_TIMER_DIVISOR, capture, [](const AcquisitionProgress&) { return false; });
+        ASSERT_EQ(end, AcquisitionEnd::StoppedBeforeTrigger);
+        ASSERT_EQ(samplerState().capturing.load(), 1) << "a key leaves capturing as it was";
+        setVector(TIMER_VECTOR, timerHandler);
+    }
+    restoreTickRate();
+    EXPECT_EQ(ArmingWatchSource::beforeArming(), 0);
 }
 
 std::vector<bool> channel(std::span<const std::uint16_t> samples, int k) {
@@ -271,18 +321,20 @@ TEST_F(AcquisitionRunTest, SimulatorCaptureAtTheDefaultClockHoldsTheSerialMessag
         setSimulatorStartForTests(monotonicNanoseconds() - 250'000'000);
         run(0x00FF, 0x00FF, 7);
         AnalyzerState& s = state();
-        if (s.capture.late.count != 0) continue;
         ASSERT_EQ(s.capture.firstIndex, 4094);
         const std::vector<std::uint16_t> words = testing::wordsOf(s.capture);
         const std::span<const std::uint16_t> window(words.data() + TRIGGER_INDEX, 8190 - TRIGGER_INDEX + 1);
         const double samplesPerBit = TIMER_INPUT_HZ / 200 / SIMULATOR_BAUD;
         const std::string serial = testing::decodeSerial(channel(window, 3), samplesPerBit);
+        const std::string spi = testing::decodeSpi(channel(window, 0), channel(window, 1), channel(window, 2));
+        // A few late samples seldom break a 3.3 ms bit; a capture they broke is taken again.
+        const bool decoded = serial.find("HELLO ZAP\r\n") != std::string::npos && spi.find("\x5A\xC3") != std::string::npos;
+        if (!decoded && s.capture.late.count != 0) continue;
         EXPECT_NE(serial.find("HELLO ZAP\r\n"), std::string::npos) << serial;
-        EXPECT_NE(testing::decodeSpi(channel(window, 0), channel(window, 1), channel(window, 2)).find("\x5A\xC3"),
-                  std::string::npos);
+        EXPECT_NE(spi.find("\x5A\xC3"), std::string::npos);
         return;
     }
-    GTEST_SKIP() << "every capture had late samples on this loaded machine";
+    ZAP_NO_CAPTURE_ON_TIME("every capture had late samples on this loaded machine");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "decode/decoder_library.h"
 #include "support/simulator_capture.h"
+#include "support/on_time_capture.h"
 
 namespace zap {
 namespace {
@@ -38,7 +39,7 @@ TEST_F(SimulatorDecodeTest, SpiAndTheSerialMessageDecodeFromACapture) {
             return;
         }
     }
-    GTEST_SKIP() << "every capture had late samples on this loaded machine, and none decoded";
+    ZAP_NO_CAPTURE_ON_TIME("every capture had late samples on this loaded machine, and none decoded");
 }
 
 #endif

@@ -17,6 +17,7 @@
 #include "platform/pc/serial_decoder.h"
 #include "support/temp_dir.h"
 #include "support/binary_dir.h"
+#include "support/on_time_capture.h"
 
 namespace zap::testing {
 namespace {
@@ -99,7 +100,7 @@ TEST_F(CaptureCommandE2ETest, SpiFrameCapturedAndDecoded) {
         EXPECT_TRUE(decoded);
         return;
     }
-    GTEST_SKIP() << "every capture had late samples on this loaded machine";
+    ZAP_NO_CAPTURE_ON_TIME("every capture had late samples on this loaded machine");
 }
 
 TEST_F(CaptureCommandE2ETest, RisingEdgeOfTheFrameLine) {

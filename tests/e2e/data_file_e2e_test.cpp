@@ -154,7 +154,7 @@ TEST(DataFileE2ETest, ZaplaWithAFileStartsWithItLoadedOrSaysWhyItCannot) {
         "$timescale 1 us $end\n$scope module top $end\n$var wire 1 ! clk $end\n$upscope $end\n$enddefinitions $end\n"
         "#0\n0!\n#3\n1!\n#5\n0!\n#40\n1!\n";
     {
-        TmuxSession session(zaplaPath().string() + " pulse.vcd", 80, 25, {{"pulse.vcd", vcd}});
+        TmuxSession session = TmuxSession::wrappedZapla(80, 25, {{"pulse.vcd", vcd}}, "pulse.vcd");
         ASSERT_TRUE(session.started());
         ASSERT_TRUE(session.openMainMenu()) << session.capture();
         session.sendKeys({"F5"});
@@ -165,7 +165,7 @@ TEST(DataFileE2ETest, ZaplaWithAFileStartsWithItLoadedOrSaysWhyItCannot) {
         session.sendKeys({"Escape"});
         ASSERT_TRUE(session.waitForText(MENU_END)) << session.capture();
         session.sendKeys({"F10"});
-        EXPECT_EQ(session.waitForExitStatus(), 0);
+        EXPECT_EQ(session.waitForProgramStatus(), 0);
     }
     // Refused before any screen, whether or not there is a terminal.
     TempDir dir;

@@ -89,7 +89,8 @@ TEST(UnusualFilesE2ETest, OverTheFileSizeLimitTheCalibrationSaysItCannotWrite) {
     session.sendKeys({"F8"});
     ASSERT_TRUE(session.waitForText("Select port LPT1 or LPT2 (1/2) :")) << session.capture();
     session.typeText("1");
-    ASSERT_TRUE(session.waitForText("CAN NOT OPEN CONFIG FILE - PRESS ANY KEY")) << session.capture();
+    // The hold check takes as many half seconds as this machine needs counts.
+    ASSERT_TRUE(session.waitForTextWhileTheScreenChanges("CAN NOT OPEN CONFIG FILE - PRESS ANY KEY")) << session.capture();
     session.sendKeys({"Enter"});
     ASSERT_TRUE(session.waitForText("F10 - exit")) << session.capture();
     EXPECT_TRUE(session.programFiles().empty()) << session.programFiles().front();

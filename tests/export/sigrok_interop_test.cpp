@@ -16,6 +16,7 @@
 #include "platform/pc/pc.h"
 #include "support/simulator_capture.h"
 #include "support/binary_dir.h"
+#include "support/on_time_capture.h"
 
 namespace zap {
 namespace {
@@ -94,7 +95,7 @@ TEST_P(SigrokInteropTest, DecodesTheSimulatorsSerialLineAndSpi) {
             return;
         }
     }
-    GTEST_SKIP() << "every capture had late samples on this loaded machine, and none decoded";
+    ZAP_NO_CAPTURE_ON_TIME("every capture had late samples on this loaded machine, and none decoded");
 }
 
 INSTANTIATE_TEST_SUITE_P(ClockCodes, SigrokInteropTest, ::testing::Values(7, 5),

@@ -21,8 +21,12 @@ std::pair<zap::WorkerMessage, std::string> onlyFrame(const std::string& bytes) {
     return *frame;
 }
 
+// A body is read back only as the message its frame names: another
+// message's body may happen to read as this one too.
 template <class Decode, class Encode>
-void roundTrip(zap::WorkerMessage type, const std::string& body, Decode decode, Encode encode) {
+void roundTrip(zap::WorkerMessage messageType, zap::WorkerMessage type, const std::string& body, Decode decode,
+               Encode encode) {
+    if (type != messageType) return;
     zap::FrameReader reader(type, body);
     const auto decoded = decode(reader);
     if (!decoded) return;
@@ -47,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (body.size() > zap::LARGEST_WORKER_FRAME) std::abort();
             zap::FrameReader decoders(type, body);
             (void)zap::decodeDecoders(decoders);
-            roundTrip(type, body, [](zap::FrameReader& r) { return zap::decodeBegin(r); },
+            roundTrip(zap::WorkerMessage::Begin, type, body, [](zap::FrameReader& r) { return zap::decodeBegin(r); },
                       [](const zap::DecodeBegin& b) { return zap::encodeBegin(b); });
-            roundTrip(type, body, [](zap::FrameReader& r) { return zap::decodeStarted(r); },
+            roundTrip(zap::WorkerMessage::Started, type, body, [](zap::FrameReader& r) { return zap::decodeStarted(r); },
                       [](const std::vector<zap::DecoderRows>& d) { return zap::encodeStarted(d); });
-            roundTrip(type, body, [](zap::FrameReader& r) { return zap::decodeReported(r); },
+            roundTrip(zap::WorkerMessage::Reported, type, body, [](zap::FrameReader& r) { return zap::decodeReported(r); },
                       [](const std::vector<zap::ReportedAnnotation>& a) { return zap::encodeReported(a); });
         }
         if (buffer.broken()) return 0;

@@ -9,7 +9,9 @@
 #            works.
 #   2 two    ports at 0x378 and 0x278, which Linux names parport1 and
 #            parport0: LPT1 must read parport1, LPT2 parport0.
-#   3 none   no port: the simulator, named with the reason, still captures.
+#   3 none   no port: a port named on the command line is refused with the
+#            reason; without --input the configured port's place is taken by
+#            the simulator, named with the reason, which still captures.
 #   4 driven QEMU's pass-through port, backed by status_lines_fuse on the
 #            host, steps all five lines through a sequence; a slow capture
 #            follows it in order and triggers on the step the pattern names.
@@ -174,7 +176,8 @@ start_fuse_port two 1000 "$two_port_byte"
 boot two -chardev "parallel,id=lpt1,path=$runs/two/mnt/port" -parallel chardev:lpt1 -parallel null
 
 cat >"$runs/none/steps.sh" <<EOF
-step sim zapla capture --input lpt1 --trigger 'XXXX XFXX' --clock 2 --timeout 20 -o sim.dat
+step named zapla capture --input lpt1 --trigger 'XXXX XXXX' --clock 1 --timeout 20 -o named.dat
+step sim zapla capture --trigger 'XXXX XFXX' --clock 2 --timeout 20 -o sim.dat
 send sim /tmp/sim.dat
 EOF
 boot none -parallel none
@@ -299,10 +302,10 @@ if expect_step lpt1 group 0; then
     expect_message lpt1 group /dev/parport0
     expect_constant lpt1 group "$(word_for 0xd8)"
 fi
-# A port another capture holds (its trigger never fires) is busy at once,
-# and the capture goes on with the simulator.
-if expect_step lpt1 busy 0; then
-    expect_message lpt1 busy "/dev/parport0: busy"
+# A port another capture holds (its trigger never fires) is busy at once:
+# named on the command line, it is refused, never replaced by the simulator.
+if expect_step lpt1 busy 1; then
+    expect_message lpt1 busy "lpt1: /dev/parport0: busy"
 fi
 if [ -n "$(exit_of lpt1 nodevice)" ]; then
     expect_message lpt1 nodevice "/dev/parport0: no device node"
@@ -327,6 +330,9 @@ case_end
 
 # 3: no port: the simulator, named with the reason, and a capture of it.
 case_start 3 none
+if expect_step none named 1; then
+    expect_message none named "lpt1: no such port on this machine"
+fi
 if expect_step none sim 0; then
     expect_message none sim "input: signal simulator (no LPT1 port)"
     verdict=$(csv_of none sim | simulator_verdict)

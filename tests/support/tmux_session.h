@@ -101,7 +101,7 @@ inline std::string readWholeFile(const std::filesystem::path& path) {
 // "Pane is dead" line would scroll it.
 inline constexpr const char* WRAPPER_SCRIPT =
     "stty -g > stty-before\n"
-    "sh -c 'echo $$ > zapla.pid; exec \"$0\"' \"$1\"\n"
+    "sh -c 'echo $$ > zapla.pid; exec \"$0\" \"$@\"' \"$@\"\n"
     "echo $? > exit-status\n"
     "stty -g > stty-after\n"
     "exec sleep 600\n";
@@ -171,10 +171,12 @@ public:
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
 
-    // zapla under WRAPPER_SCRIPT.
-    static TmuxSession wrappedZapla(int columns = 80, int rows = 25, std::vector<File> files = {}) {
+    // zapla under WRAPPER_SCRIPT, with these arguments (words for the shell).
+    static TmuxSession wrappedZapla(int columns = 80, int rows = 25, std::vector<File> files = {},
+                                    const std::string& arguments = {}) {
         files.push_back({"run.sh", WRAPPER_SCRIPT});
-        return TmuxSession("sh ./run.sh " + zaplaPath().string(), columns, rows, files);
+        return TmuxSession("sh ./run.sh " + zaplaPath().string() + (arguments.empty() ? "" : " " + arguments), columns, rows,
+                           files);
     }
 
     // An interactive shell in the pane, for job control (Ctrl-Z, fg).
@@ -215,6 +217,25 @@ public:
 
     bool waitForText(std::string_view text, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
         return waitUntil([&] { return capture().find(text) != std::string::npos; }, timeout);
+    }
+    // For work whose length depends on the machine, which shows its progress
+    // (the calibration's hold check): waits as long as the screen keeps
+    // changing, until it has stood still for stall.
+    bool waitForTextWhileTheScreenChanges(std::string_view text, std::chrono::milliseconds stall = DEFAULT_TIMEOUT) {
+        std::string last = capture();
+        auto stillSince = std::chrono::steady_clock::now();
+        for (;;) {
+            const std::string screen = capture();
+            if (screen.find(text) != std::string::npos) return true;
+            const auto now = std::chrono::steady_clock::now();
+            if (screen != last) {
+                last = screen;
+                stillSince = now;
+            } else if (now - stillSince > stall) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     bool waitForTextGone(std::string_view text, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
         return waitUntil([&] { return capture().find(text) == std::string::npos; }, timeout);

@@ -8,6 +8,7 @@
 
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
+#include "platform/graphics/wide_picture.h"
 #include "support/key_script.h"
 #include "support/rate_capture.h"
 #include "support/timing_view_script.h"

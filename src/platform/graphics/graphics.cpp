@@ -26,7 +26,6 @@ constexpr int FOREGROUND = 1;
 struct GraphicsDevice {
     GraphicsCanvas canvas;
     GraphicsPresenter presenter{canvas};
-    WidePresenter widePresenter;
     bool open = false;
     int result = GRAPHICS_OK;
     WriteMode writeMode = WriteMode::Copy;
@@ -109,16 +108,8 @@ void closegraph() {
     GraphicsDevice& d = device();
     if (!d.open) return;
     d.open = false;
-    if (shownPicture() == &d.presenter || shownPicture() == &d.widePresenter) showPicture(nullptr);
-    d.widePresenter.setPainter({});
-}
-
-void showWidePicture(WidePainter painter) {
-    GraphicsDevice& d = device();
-    if (!d.open) return;
-    d.widePresenter.setPainter(std::move(painter));
-    d.widePresenter.forgetFrame();
-    showPicture(&d.widePresenter);
+    // The terminal's picture while graphics is open is the fixed or the wide one.
+    showPicture(nullptr);
 }
 
 void showFixedPicture() {
@@ -128,8 +119,6 @@ void showFixedPicture() {
     showPicture(&d.presenter);
 }
 
-void redrawWidePicture() { device().widePresenter.markStale(); }
-
 std::optional<PicturePixel> fixedPicturePixelAt(int column, int row) {
     GraphicsDevice& d = device();
     ConsoleDriver* driver = consoleDriver();
@@ -138,10 +127,6 @@ std::optional<PicturePixel> fixedPicturePixelAt(int column, int row) {
     if (!caps) return std::nullopt;
     return picturePixelAtCell(*caps, column, row);
 }
-
-bool widePictureShown() { return device().open && shownPicture() == &device().widePresenter; }
-
-const WideScene& widePictureScene() { return device().widePresenter.scene(); }
 
 void cleardevice() { device().canvas.clear(); }
 

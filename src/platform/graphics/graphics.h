@@ -5,7 +5,6 @@
 
 #include "platform/graphics/graphics_canvas.h"
 #include "platform/graphics/graphics_presenter.h"
-#include "platform/graphics/wide_presenter.h"
 
 namespace zap {
 
@@ -60,15 +59,9 @@ void outtextxy(int x, int y, const char* text);
 int textwidth(const char* text);
 int textheight(const char* text);
 
-// While graphics is open, the wide picture can take the place of the
-// 640x200 one: painter fills it for the terminal's grid whenever that
-// changes and after redrawWidePicture. closegraph ends it too.
-void showWidePicture(WidePainter painter);
+// The 640x200 picture again, after the wide picture (wide_picture.h) took
+// its place; closegraph ends either.
 void showFixedPicture();
-void redrawWidePicture();
-bool widePictureShown();
-// The scene last painted, for tests.
-const WideScene& widePictureScene();
 
 // The 640x200 picture's pixel that a terminal cell (from 1) shows while the
 // fixed picture is shown; nothing beside it or while it is not shown.

@@ -4,6 +4,7 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +14,7 @@
 
 #include "platform/pc/interrupt_controller.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/regime_judge.h"
 #include "platform/pc/sampler_policy.h"
 #include "platform/pc/spin_margin.h"
 
@@ -20,8 +22,12 @@ namespace zap {
 
 namespace {
 
-// Periods up to this are spun throughout: a sleep would cost more than it saves.
-constexpr std::int64_t SPIN_ONLY_PERIOD_NS = 50'000;
+// How often the regime is judged anew while a schedule runs.
+constexpr std::int64_t JUDGE_INTERVAL_NS = 15'625'000;
+// While spinning, this many deliveries a second are waited for asleep
+// instead (where the process may run real-time), so that what sleeping
+// would lose stays known at a small cost.
+constexpr std::int64_t SLEEP_PROBES_PER_SECOND = 16;
 // A thread held off this long (a suspend, a stalled machine) starts a new
 // schedule instead of making up every missed delivery back to back.
 constexpr std::int64_t RESCHEDULE_AFTER_NS = 50'000'000;
@@ -37,6 +43,10 @@ std::atomic<std::uint32_t> lateDeliveries{0};
 std::atomic<std::int64_t> deliveryDeadline{0};
 // Whether the process may run the thread real-time; known once it started.
 std::atomic<bool> realTimeGranted{false};
+// The regime of the schedule the thread took up last, and that schedule.
+std::atomic<SamplingRegime> shownRegime{SamplingRegime::Spinning};
+std::atomic<std::uint64_t> takenGeneration{0};
+std::atomic<bool> threadRunning{false};
 
 std::mutex lifecycleMutex;
 std::thread timerThread;
@@ -71,22 +81,38 @@ bool scheduleStillValid(std::uint64_t generation) {
            scheduleGeneration.load(std::memory_order_acquire) == generation;
 }
 
-bool sleepsBetweenDeliveries(std::int64_t period) { return period > SPIN_ONLY_PERIOD_NS; }
+// How one wait goes: asleep (to the margin) or not, and whether the spin
+// under the normal policy is evidence of what spinning loses.
+struct WaitKind {
+    bool sleeps = false;
+    bool spinIsEvidence = false;
+};
 
-// Sleeps (when the period allows) and spins until the deadline; false when
-// the schedule changed or the thread is stopping meanwhile.
-bool waitUntil(std::int64_t deadline, std::int64_t period, std::uint64_t generation, SpinMargin& spinMargin) {
+// Sleeps (when asked and there is time) and spins until the deadline; false
+// when the schedule changed or the thread is stopping meanwhile.
+bool waitUntil(std::int64_t deadline, std::int64_t period, std::uint64_t generation, WaitKind kind,
+               SpinMargin& spinMargin, RegimeJudge& judge) {
     const std::int64_t wake = deadline - spinMargin.forPeriod(period);
-    if (sleepsBetweenDeliveries(period) && monotonicNanoseconds() < wake) {
+    if (kind.sleeps && monotonicNanoseconds() < wake) {
         std::unique_lock lock(scheduleMutex);
         const bool changed =
             scheduleChanged.wait_until(lock, steadyTimeAt(wake), [&] { return !scheduleStillValid(generation); });
-        if (!changed) spinMargin.observeWake(monotonicNanoseconds() - wake);
+        if (!changed) {
+            const std::int64_t delay = monotonicNanoseconds() - wake;
+            spinMargin.observeWake(delay);
+            judge.observeWake(delay);
+        }
     }
-    while (monotonicNanoseconds() < deadline) {
+    std::int64_t last = monotonicNanoseconds();
+    const std::int64_t spinStart = last;
+    while (last < deadline) {
         if (!scheduleStillValid(generation)) return false;
         cpuRelax();
+        const std::int64_t now = monotonicNanoseconds();
+        if (kind.spinIsEvidence && now - last > RegimeJudge::SPIN_GAP_NS) judge.observeSpinGap(now - last);
+        last = now;
     }
+    if (kind.spinIsEvidence) judge.observeSpin(last - spinStart);
     return scheduleStillValid(generation);
 }
 
@@ -102,8 +128,15 @@ bool waitForEndOfInterrupt(std::uint64_t generation) {
     return true;
 }
 
-bool runsRealTime(std::int64_t period) {
-    return realTimeGranted.load(std::memory_order_acquire) && sleepsBetweenDeliveries(period);
+// Sleeping runs real-time where the process may; spinning never does,
+// since the kernel throttles a real-time thread that never sleeps.
+void enterPolicyFor(SamplingRegime regime, bool& realTime) {
+    const bool wanted = regime == SamplingRegime::Sleeping && realTimeGranted.load(std::memory_order_acquire);
+    if (wanted && !realTime) realTime = enterRealTimePolicy();
+    if (!wanted && realTime) {
+        enterNormalPolicy();
+        realTime = false;
+    }
 }
 
 void runTimerThread(std::promise<void> policyKnown) {
@@ -111,35 +144,59 @@ void runTimerThread(std::promise<void> policyKnown) {
     // much late (a real-time thread has none).
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     pthread_setname_np(pthread_self(), "zap-timer");
-    // The first schedule is the BIOS tick's, a sleeping one.
     bool realTime = enterRealTimePolicy();
     realTimeGranted.store(realTime, std::memory_order_release);
-    policyKnown.set_value();
     SpinMargin spinMargin;
+    RegimeJudge judge;
+    judge.sleepsRealTime(realTime);
+    // The first schedule is the BIOS tick's, a sleeping one.
+    SamplingRegime regime = SamplingRegime::Sleeping;
+    shownRegime.store(regime, std::memory_order_release);
+    policyKnown.set_value();
     std::uint64_t generation = 0;
     std::uint32_t clocks = BIOS_CLOCKS;
     std::int64_t t0 = 0;
+    std::int64_t period = 0;
     std::uint64_t delivered = 0;
+    std::uint64_t probeEvery = 1;
+    std::int64_t nextJudgement = 0;
     bool haveSchedule = false;
+    auto judgeRegime = [&](std::int64_t now) {
+        judge.age(now);
+        regime = judge.regimeFor(period, spinMargin.forPeriod(period), SpinMargin::MIN_NS, regime);
+        enterPolicyFor(regime, realTime);
+        shownRegime.store(regime, std::memory_order_release);
+        nextJudgement = now + JUDGE_INTERVAL_NS;
+    };
     while (!stopping.load(std::memory_order_acquire)) {
         const std::uint64_t current = scheduleGeneration.load(std::memory_order_acquire);
         if (!haveSchedule || current != generation) {
-            const std::lock_guard lock(scheduleMutex);
-            generation = scheduleGeneration.load(std::memory_order_relaxed);
-            clocks = programmedClocks.load(std::memory_order_relaxed);
-            t0 = monotonicNanoseconds();
+            {
+                const std::lock_guard lock(scheduleMutex);
+                generation = scheduleGeneration.load(std::memory_order_relaxed);
+                clocks = programmedClocks.load(std::memory_order_relaxed);
+                t0 = monotonicNanoseconds();
+            }
+            period = timerPeriodNanoseconds(static_cast<std::uint16_t>(clocks & 0xFFFF));
             delivered = 0;
             haveSchedule = true;
-            const bool wanted = runsRealTime(timerPeriodNanoseconds(static_cast<std::uint16_t>(clocks & 0xFFFF)));
-            if (wanted && !realTime) realTime = enterRealTimePolicy();
-            if (!wanted && realTime) {
-                enterNormalPolicy();
-                realTime = false;
-            }
+            probeEvery = static_cast<std::uint64_t>(std::max<std::int64_t>(1, 1'000'000'000 / period / SLEEP_PROBES_PER_SECOND));
+            judge.startSchedule(period);
+            judgeRegime(t0);
+            takenGeneration.store(generation, std::memory_order_release);
         }
-        const std::int64_t period = timerPeriodNanoseconds(static_cast<std::uint16_t>(clocks & 0xFFFF));
         std::int64_t deadline = timerDeadline(t0, clocks, delivered + 1);
-        if (!waitUntil(deadline, period, generation, spinMargin)) continue;
+        const bool spinning = regime == SamplingRegime::Spinning;
+        // A probe sleeps as the sleeping regime would, policy and all. Not
+        // under the normal policy: the scheduler wakes a thread that has spun
+        // its share late, which would cost a probe far more than it tells.
+        const bool probe = spinning && realTimeGranted.load(std::memory_order_relaxed) &&
+                           period > spinMargin.forPeriod(period) && (delivered + 1) % probeEvery == 0;
+        if (probe) enterPolicyFor(SamplingRegime::Sleeping, realTime);
+        const WaitKind kind{!spinning || probe, !realTime};
+        const bool waited = waitUntil(deadline, period, generation, kind, spinMargin, judge);
+        if (probe) enterPolicyFor(SamplingRegime::Spinning, realTime);
+        if (!waited) continue;
         if (!waitForEndOfInterrupt(generation)) continue;
 
         const std::int64_t now = monotonicNanoseconds();
@@ -154,9 +211,11 @@ void runTimerThread(std::promise<void> policyKnown) {
             late = 1;
         }
         if (late != 0) lateDeliveries.fetch_add(late, std::memory_order_relaxed);
+        judge.observeDelivery(kind.sleeps ? SamplingRegime::Sleeping : SamplingRegime::Spinning, late);
         deliveryDeadline.store(deadline, std::memory_order_relaxed);
         deliverTimerInterrupt();
         ++delivered;
+        if (now >= nextJudgement) judgeRegime(now);
     }
 }
 
@@ -196,7 +255,17 @@ std::int64_t currentTimerPeriodNanoseconds() {
 std::int64_t timerDeliveryDeadline() { return deliveryDeadline.load(std::memory_order_relaxed); }
 
 const char* samplerPolicyText() {
-    return runsRealTime(currentTimerPeriodNanoseconds()) ? "real-time (SCHED_FIFO 10)" : "normal (SCHED_OTHER)";
+    // Once the thread has taken up the programmed schedule and judged it; a
+    // thread held off that long shows the regime it had.
+    for (int tries = 0; tries < 1000 && threadRunning.load(std::memory_order_acquire) &&
+                        takenGeneration.load(std::memory_order_acquire) !=
+                            scheduleGeneration.load(std::memory_order_acquire);
+         ++tries)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (!threadRunning.load(std::memory_order_acquire)) return "normal (SCHED_OTHER)";
+    if (shownRegime.load(std::memory_order_acquire) == SamplingRegime::Spinning) return "normal (SCHED_OTHER), spinning";
+    return realTimeGranted.load(std::memory_order_acquire) ? "real-time (SCHED_FIFO 10), sleeping"
+                                                           : "normal (SCHED_OTHER), sleeping";
 }
 
 void startIntervalTimer() {
@@ -207,6 +276,7 @@ void startIntervalTimer() {
     std::future<void> known = policyKnown.get_future();
     timerThread = std::thread(runTimerThread, std::move(policyKnown));
     known.wait();
+    threadRunning.store(true, std::memory_order_release);
 }
 
 void stopIntervalTimer() {
@@ -218,6 +288,7 @@ void stopIntervalTimer() {
     }
     scheduleChanged.notify_all();
     timerThread.join();
+    threadRunning.store(false, std::memory_order_release);
 }
 
 }  // namespace zap

@@ -33,12 +33,15 @@ std::uint32_t readTickCount();
 
 // Timer deliveries made more than one period late since the last setTimerCount.
 std::uint32_t lateTimerDeliveries();
-// The scheduling policy the timer thread runs under at the programmed count,
-// for the INFO screen and a capture's progress: "real-time (SCHED_FIFO 10)"
-// while it sleeps between deliveries and the process may (CAP_SYS_NICE or an
-// RLIMIT_RTPRIO of at least 10), else "normal (SCHED_OTHER)", as always
-// while it spins (periods of 50 us and less, counts below 60). Before
-// startPc, normal. A static string.
+// How the timer thread waits between deliveries at the programmed count, as
+// it judged from what it measured on this machine (platform/pc/regime_judge.h),
+// for the INFO screen and a capture's progress: "real-time (SCHED_FIFO 10),
+// sleeping" while it sleeps and the process may run it real-time
+// (CAP_SYS_NICE or an RLIMIT_RTPRIO of at least 10), "normal (SCHED_OTHER),
+// sleeping" while it sleeps and may not, "normal (SCHED_OTHER), spinning"
+// while it spins. Waits (at most 0.1 s) until the thread has taken up the
+// count programmed last. Before startPc, "normal (SCHED_OTHER)". A static
+// string.
 const char* samplerPolicyText();
 
 // The main menu's notice line for the input behind this status address,

@@ -3,14 +3,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace zap {
@@ -18,7 +22,15 @@ namespace zap {
 namespace {
 
 // What goes over the pipe: a kind byte, a 64-bit length, that many bytes.
-enum class Piece : std::uint8_t { Header = 1, Logic = 2, Trigger = 3, End = 4, Result = 5 };
+// SharedLogic names a slot of the shared sample area instead of carrying
+// the samples: a pipe costs two copies and the lock its two ends contend
+// for, a third of a deep file's load.
+enum class Piece : std::uint8_t { Header = 1, Logic = 2, Trigger = 3, End = 4, Result = 5, SharedLogic = 6 };
+
+// The shared sample area: the child fills slots in turn, the parent hands
+// each back (one byte on the return pipe) once its receiver has taken it.
+constexpr std::size_t SAMPLE_SLOTS = 4;
+constexpr std::size_t SAMPLE_SLOT_BYTES = std::size_t{1} << 20;
 
 // A child whose stream stops partway has died; nothing of it is believed past this.
 constexpr std::uint64_t LARGEST_PIECE = std::uint64_t{1} << 32;
@@ -68,7 +80,8 @@ void sendPiece(int fd, Piece kind, const std::string& body, const std::uint8_t* 
 // The child's sink: every call one piece on the pipe.
 class PipeSink : public SampleSink {
 public:
-    explicit PipeSink(int fd) : fd_(fd) {}
+    // Without a shared area (slots null) samples go over the pipe.
+    PipeSink(int fd, int handBackFd, std::uint8_t* slots) : fd_(fd), handBackFd_(handBackFd), slots_(slots) {}
     void header(const SampleStreamInfo& info) override {
         std::string body;
         appendNumber(body, info.sampleRate, 8);
@@ -80,32 +93,76 @@ public:
         sendPiece(fd_, Piece::Header, body);
     }
     void logic(const std::uint8_t* bytes, std::size_t length, int unitSize) override {
-        sendPiece(fd_, Piece::Logic, std::string(1, static_cast<char>(unitSize)), bytes, length);
+        if (slots_ == nullptr || unitSize <= 0) {
+            sendPiece(fd_, Piece::Logic, std::string(1, static_cast<char>(unitSize)), bytes, length);
+            return;
+        }
+        // Whole samples in every slot.
+        const std::size_t unit = static_cast<std::size_t>(unitSize);
+        const std::size_t most = SAMPLE_SLOT_BYTES / unit * unit;
+        while (length > 0) {
+            const std::size_t part = std::min(length, most);
+            if (sent_ >= SAMPLE_SLOTS) waitForHandBack();
+            const std::size_t slot = sent_ % SAMPLE_SLOTS;
+            std::memcpy(slots_ + slot * SAMPLE_SLOT_BYTES, bytes, part);
+            std::string body(1, static_cast<char>(unitSize));
+            body.push_back(static_cast<char>(slot));
+            appendNumber(body, part, 8);
+            sendPiece(fd_, Piece::SharedLogic, body);
+            ++sent_;
+            bytes += part;
+            length -= part;
+        }
     }
     void trigger() override { sendPiece(fd_, Piece::Trigger, {}); }
     void end() override { sendPiece(fd_, Piece::End, {}); }
 
 private:
+    // A slot is reused only once the parent has handed it back; a parent
+    // that is gone ends the child.
+    void waitForHandBack() {
+        char back = 0;
+        for (;;) {
+            const ssize_t n = read(handBackFd_, &back, 1);
+            if (n == 1) return;
+            if (n < 0 && errno == EINTR) continue;
+            _exit(3);
+        }
+    }
     int fd_;
+    int handBackFd_;
+    std::uint8_t* slots_;
+    std::size_t sent_ = 0;
 };
 
 struct ChildProcess {
     pid_t pid = -1;
     int fd = -1;
+    int handBackFd = -1;
+    std::uint8_t* slots = nullptr;  // the shared sample area, or null
     ChildProcess() = default;
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
-    ChildProcess(ChildProcess&& other) noexcept : pid(other.pid), fd(other.fd) {
+    ChildProcess(ChildProcess&& other) noexcept
+        : pid(other.pid), fd(other.fd), handBackFd(other.handBackFd), slots(other.slots) {
         other.pid = -1;
         other.fd = -1;
+        other.handBackFd = -1;
+        other.slots = nullptr;
     }
     ChildProcess& operator=(ChildProcess&&) = delete;
     ~ChildProcess() {
         if (fd >= 0) close(fd);
+        if (handBackFd >= 0) close(handBackFd);
+        if (slots != nullptr) munmap(slots, SAMPLE_SLOTS * SAMPLE_SLOT_BYTES);
         if (pid > 0) {
             kill(pid, SIGKILL);
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
+            // Its address space comes down while the program goes on: a
+            // deep file's reader takes milliseconds to end.
+            std::thread([reaped = pid] {
+                while (waitpid(reaped, nullptr, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
         }
     }
     // How it ended, once its pipe is closed.
@@ -121,9 +178,18 @@ struct ChildProcess {
     }
 };
 
+// The child's ends: the pipe it writes its pieces to, and the shared
+// sample area with the socket its slots come back on (null and -1 when
+// there is no area: samples then go over the pipe).
+struct ChildEnds {
+    int fd = -1;
+    int handBackFd = -1;
+    std::uint8_t* slots = nullptr;
+};
+
 // Starts work in a child that writes its pieces to the pipe; nothing when
 // no child could be made (problem says why).
-std::optional<ChildProcess> startChild(const std::function<void(int fd)>& work, std::string& problem) {
+std::optional<ChildProcess> startChild(const std::function<void(const ChildEnds&)>& work, std::string& problem) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         problem = std::string("no pipe for libsigrok's reader: ") + std::strerror(errno);
@@ -131,15 +197,26 @@ std::optional<ChildProcess> startChild(const std::function<void(int fd)>& work, 
     }
     // Big pieces of samples go across in fewer turns.
     fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+    std::optional<ChildProcess> child(std::in_place);
+    int handBack[2] = {-1, -1};
+    void* area = mmap(nullptr, SAMPLE_SLOTS * SAMPLE_SLOT_BYTES, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (area != MAP_FAILED && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, handBack) == 0) {
+        child->slots = static_cast<std::uint8_t*>(area);
+    } else if (area != MAP_FAILED) {
+        munmap(area, SAMPLE_SLOTS * SAMPLE_SLOT_BYTES);
+    }
     const pid_t pid = fork();
     if (pid < 0) {
         problem = std::string("no process for libsigrok's reader: ") + std::strerror(errno);
         close(fds[0]);
         close(fds[1]);
+        if (handBack[0] >= 0) close(handBack[0]);
+        if (handBack[1] >= 0) close(handBack[1]);
         return std::nullopt;
     }
     if (pid == 0) {
         close(fds[0]);
+        if (handBack[1] >= 0) close(handBack[1]);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         // The program's handlers are for its terminal, which the child must
         // not touch: a crash here ends the child and nothing else.
@@ -148,14 +225,15 @@ std::optional<ChildProcess> startChild(const std::function<void(int fd)>& work, 
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        work(fds[1]);
+        work(ChildEnds{fds[1], handBack[0], child->slots});
         // Not exit: the parent's atexit handlers and stdio buffers are not the child's.
         _exit(0);
     }
     close(fds[1]);
-    std::optional<ChildProcess> child(std::in_place);
+    if (handBack[0] >= 0) close(handBack[0]);
     child->pid = pid;
     child->fd = fds[0];
+    child->handBackFd = handBack[1];
     return child;
 }
 
@@ -197,12 +275,12 @@ std::optional<Piece> nextPiece(ChildProcess& child, bool& silent, std::string& b
 SigrokReadResult readInChildProcess(const std::function<SigrokReadResult(SampleSink&)>& read, SampleSink& receiver) {
     SigrokReadResult result;
     std::optional<ChildProcess> child = startChild(
-        [&](int fd) {
-            PipeSink sink(fd);
+        [&](const ChildEnds& ends) {
+            PipeSink sink(ends.fd, ends.handBackFd, ends.slots);
             const SigrokReadResult outcome = read(sink);
             std::string body(1, outcome.ok ? '\1' : '\0');
             body += outcome.problem;
-            sendPiece(fd, Piece::Result, body);
+            sendPiece(ends.fd, Piece::Result, body);
         },
         result.problem);
     if (!child) return result;
@@ -235,6 +313,21 @@ SigrokReadResult readInChildProcess(const std::function<SigrokReadResult(SampleS
                 receiver.logic(reinterpret_cast<const std::uint8_t*>(body.data()) + 1, body.size() - 1,
                                static_cast<unsigned char>(body[0]));
                 break;
+            case Piece::SharedLogic: {
+                const std::uint64_t unitSize = numberAt(body, at, 1);
+                const std::uint64_t slot = numberAt(body, at, 1);
+                const std::uint64_t length = numberAt(body, at, 8);
+                if (child->slots == nullptr || body.size() != 10 || slot >= SAMPLE_SLOTS || length > SAMPLE_SLOT_BYTES) {
+                    result.problem = "libsigrok's reader sent what it should not";
+                    return result;
+                }
+                receiver.logic(child->slots + slot * SAMPLE_SLOT_BYTES, static_cast<std::size_t>(length),
+                               static_cast<int>(unitSize));
+                const char back = 1;
+                // A child gone by now is found by the next read of its pipe.
+                (void)send(child->handBackFd, &back, 1, MSG_NOSIGNAL);
+                break;
+            }
             case Piece::Trigger: receiver.trigger(); break;
             case Piece::End: receiver.end(); break;
             case Piece::Result:
@@ -253,7 +346,8 @@ SigrokReadResult readInChildProcess(const std::function<SigrokReadResult(SampleS
 
 std::string textFromChildProcess(const std::function<std::string()>& work) {
     std::string problem;
-    std::optional<ChildProcess> child = startChild([&](int fd) { sendPiece(fd, Piece::Result, work()); }, problem);
+    std::optional<ChildProcess> child =
+        startChild([&](const ChildEnds& ends) { sendPiece(ends.fd, Piece::Result, work()); }, problem);
     if (!child) return {};
     bool silent = false;
     std::string body;

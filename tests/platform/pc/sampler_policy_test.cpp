@@ -74,16 +74,15 @@ TEST(SamplerPolicyTest, RealTimeWhileSleepingNormalWhileSpinning) {
         GTEST_SKIP() << "this process may not use SCHED_FIFO (no CAP_SYS_NICE, RLIMIT_RTPRIO below "
                      << SAMPLER_REAL_TIME_PRIORITY << "); the unprivileged test covers what it does then";
     startPc();
+    constexpr const char* SLEEPING = "real-time (SCHED_FIFO 10), sleeping";
+    constexpr const char* SPINNING = "normal (SCHED_OTHER), spinning";
     struct Case {
         std::uint16_t count;  // 0: the BIOS rate
-        const char* text;
-        int policy;
+        const char* text;     // null: as the thread judges this machine
     };
-    constexpr Case cases[] = {
-        {0, "real-time (SCHED_FIFO 10)", SCHED_FIFO},   {12, "normal (SCHED_OTHER)", SCHED_OTHER},
-        {200, "real-time (SCHED_FIFO 10)", SCHED_FIFO}, {59, "normal (SCHED_OTHER)", SCHED_OTHER},
-        {60, "real-time (SCHED_FIFO 10)", SCHED_FIFO},
-    };
+    // The tick always sleeps, and 10 us leave no time to sleep in; between
+    // them what the thread shows is the policy the kernel has for it.
+    constexpr Case cases[] = {{0, SLEEPING}, {12, SPINNING}, {200, nullptr}, {59, nullptr}, {60, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         if (c.count == 0) {
@@ -91,9 +90,13 @@ TEST(SamplerPolicyTest, RealTimeWhileSleepingNormalWhileSpinning) {
         } else {
             setTimerCount(c.count);
         }
-        EXPECT_STREQ(samplerPolicyText(), c.text);
-        ASSERT_TRUE(policyBecomes(c.policy));
-        if (c.policy == SCHED_FIFO) {
+        const std::string text = samplerPolicyText();
+        if (c.text != nullptr) {
+            EXPECT_EQ(text, c.text);
+        }
+        ASSERT_TRUE(text == SLEEPING || text == SPINNING) << text;
+        ASSERT_TRUE(policyBecomes(text == SLEEPING ? SCHED_FIFO : SCHED_OTHER));
+        if (text == SLEEPING) {
             EXPECT_EQ(timerThreadPolicy()->priority, SAMPLER_REAL_TIME_PRIORITY);
         }
     }
@@ -116,7 +119,7 @@ TEST(SamplerPolicyTest, RealTimeWhileSleepingNormalWhileSpinning) {
     startPc();
     const std::optional<ThreadPolicy> policy = timerThreadPolicy();
     const bool normal =
-        policy && policy->policy == SCHED_OTHER && std::string(samplerPolicyText()) == "normal (SCHED_OTHER)";
+        policy && policy->policy == SCHED_OTHER && std::string(samplerPolicyText()) == "normal (SCHED_OTHER), sleeping";
     if (!normal) std::fprintf(stderr, "sampler policy: %s\n", samplerPolicyText());
     std::exit(normal ? 0 : 1);
 }
