@@ -220,6 +220,26 @@ TEST_F(AnalyzerDecodingTest, OnTwentyFourRowsTheLineAndItsHelpMoveUpARow) {
     EXPECT_EQ(row(24), "Enter applies - an empty line removes all - Esc keeps the current one");
 }
 
+TEST_F(AnalyzerDecodingTest, RChoosesWhichRowsShowAndInWhichOrder) {
+    console.type("D").type(UART).key(KEY_ENTER);
+    listing();
+    const std::vector<AnnotationRow> decoded = decoding.annotations(capture).rows;
+    ASSERT_GE(decoded.size(), 2u);
+    // The second row up to the top, then the row now second hidden.
+    console.type("R").key(KEY_DOWN).key(KEY_PGUP).key(KEY_DOWN).type(" ").key(KEY_ENTER);
+    listing();
+    std::vector<AnnotationRow> expected{decoded[1]};
+    for (std::size_t k = 2; k < decoded.size(); ++k) expected.push_back(decoded[k]);
+    EXPECT_EQ(decoding.annotations(capture).rows, expected);
+    for (const Annotation& a : decoding.annotations(capture))
+        EXPECT_FALSE(a.row >= 0 && decoding.annotations(capture).rows[static_cast<std::size_t>(a.row)] == decoded[0]);
+    // The choice holds for the next decode; Esc leaves it as it was.
+    console.type("R").type(" ").key(KEY_ESC);
+    listing();
+    decoding.refresh(capture);
+    EXPECT_EQ(decoding.annotations(capture).rows, expected);
+}
+
 TEST_F(AnalyzerDecodingTest, NothingFoundIsSaidAndTheSettingHeldForTheNextCapture) {
     console.type("D").type("uart:rx=1").key(KEY_ENTER).key(keyWordForChar(' '));
     listing();
