@@ -34,7 +34,10 @@ const std::vector<HelpCase> SCREENS{
     {"listing", {"F5"}, "CLOCK      TIME      DATA", "STATE LISTING", "M                mark the 13th row", {"Escape"}},
     {"pattern search", {"F5", "S"}, "DATA SEARCH", "DATA SEARCH", "Enter            this pattern", {"Enter", "F", "Escape"}},
     {"go to", {"F5", "G"}, "GO TO", "GO TO", "Home             the cursor to the start", {"Escape", "Escape"}},
+#if ZAP_WITH_DECODE
+    // Without the decoders D says so and any key, ? too, goes back.
     {"decoders", {"F5", "D"}, "ZAP LOGIC ANALYZER - PROTOCOL DECODERS", "PROTOCOL DECODERS", "Tab              the channels and options", {"Escape", "Escape"}},
+#endif
     {"annotation rows", {"F5", "R"}, "ANNOTATION ROWS", "ANNOTATION ROWS", "Space            show or hide the row", {"Escape", "Escape"}},
     {"timing", {"F6"}, "ZAP LOGIC ANALYZER - TIMING", "TIMING DIAGRAM", "W                the wide picture", {"Escape"}},
     {"wide picture", {"F6", "W"}, "ch4", "WIDE TIMING PICTURE", "W                the wide picture", {"W", "Escape"}},
