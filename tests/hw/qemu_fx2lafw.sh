@@ -82,7 +82,16 @@ firmware=/usr/share/sigrok-firmware/fx2lafw-cypress-fx2.fw
 [ -s "$firmware" ] || missing "$firmware not found (apt-get install sigrok-firmware-fx2lafw)"
 [ -x "$emulator" ] || missing "fx2lafw_gadget is not built (it needs linux/usb/functionfs.h: apt-get install linux-libc-dev, then configure again)"
 
-programs=(sigrok_cli)
+programs=(sigrok_cli zapla)
+[ -x "$bin/zapla" ] || missing "$bin/zapla is not built"
+# A zapla without libsigrok has no devices to capture from.
+if "$bin/zapla" capture --list-inputs 2>&1 >/dev/null | grep -q 'built without libsigrok'; then
+    missing "this zapla was built without libsigrok (configure with -DZAP_WITH_SIGROK=ON)"
+fi
+command -v tmux >/dev/null || missing "tmux not found (apt-get install tmux)"
+utf8_locale=/usr/lib/locale/C.utf8 terminfo=/lib/terminfo
+[ -d "$utf8_locale" ] || missing "$utf8_locale not found (the C.UTF-8 locale tmux needs in the guest)"
+[ -f "$terminfo/t/tmux-256color" ] || missing "$terminfo/t/tmux-256color not found (apt-get install ncurses-base)"
 
 # The boards' patterns: sample k of a board is bits 8..23 of x(k+1), where
 # x(0) = seed and x(n+1) = 16807 x(n) mod 2^31 - 1, repeating every period
@@ -121,6 +130,14 @@ build_initramfs() {
         binary=${program}_binary
         add_program "$root" "${!binary}"
     done
+    # A terminal for the screens, with the terminal descriptions and the
+    # locale tmux wants.
+    add_program "$root" "$(command -v tmux)"
+    for folder in "$terminfo" "$utf8_locale"; do
+        mkdir -p "$root$(dirname "$folder")"
+        cp -r "$folder" "$root$folder"
+    done
+    cp "$here/guest_pane.sh" "$root/pane.sh"
     for module in usb-common usbcore udc-core dummy_hcd configfs libcomposite usb_f_fs; do
         cp "$kernel/modules/$module.ko" "$root/lib/modules/"
     done
@@ -137,8 +154,10 @@ build_initramfs() {
 
 # --- the programs under test ---------------------------------------------
 
+# What both programs name each board by: its ids, as libsigrok's conn= takes them.
+declare -A conn=([a]=1d50.608c [b]=1d50.608d [u]=04b4.8613)
+
 sigrok_cli_binary=$(command -v sigrok-cli)
-declare -A sigrok_cli_conn=([a]=1d50.608c [b]=1d50.608d [u]=04b4.8613)
 sigrok_cli_output=bin
 sigrok_cli_scan() { echo "sigrok-cli --scan"; }
 sigrok_cli_expect_scan() {
@@ -150,12 +169,13 @@ sigrok_cli_expect_scan() {
         fail "$1: $2 does not name the 16-channel board on bus 2: $listing"
 }
 sigrok_cli_capture() {
-    echo "sigrok-cli -d fx2lafw:conn=${sigrok_cli_conn[$2]} --config samplerate=$3 --samples $4 -O binary -o /tmp/$1.bin"
+    echo "sigrok-cli -d fx2lafw:conn=${conn[$2]} --config samplerate=$3 --samples $4 -O binary -o /tmp/$1.bin"
 }
 # -O binary holds the samples alone.
 sigrok_cli_samples() { packed_file "$1" "$2" >"$3"; }
 sigrok_cli_guest_samples() { echo "cat /tmp/$1.bin"; }
-# It says only that the count fell short, and exits 0.
+# It says only that the count fell short, and exits 0, whether the board
+# stopped or went away.
 sigrok_cli_expect_short() {
     expect_step "$1" "$2" 0 && expect_message "$1" "$2" "Device only sent $3 samples."
 }
@@ -169,6 +189,183 @@ sigrok_cli_expect_busy() {
 # It logs the failure and goes ahead with the board as it is.
 sigrok_cli_expect_unconfigured() {
     expect_step "$1" "$2" 0 && expect_message "$1" "$2" "Firmware upload failed for device 3."
+}
+
+zapla_binary=$bin/zapla
+zapla_output=sr
+zapla_scan() { echo "zapla capture --list-inputs"; }
+# Tab-separated: the name --input takes, channels, description, state.
+zapla_expect_scan() {
+    local listing tab=$'\t'
+    listing=$(stdout_of "$1" "$2")
+    grep -qE "^sigrok:fx2lafw:conn=1\.[0-9]+${tab}8${tab}sigrok FX2 LA \(8ch\)${tab}-\$" <<<"$listing" ||
+        fail "$1: $2 does not name the 8-channel board on bus 1: $listing"
+    grep -qE "^sigrok:fx2lafw:conn=2\.[0-9]+${tab}16${tab}sigrok FX2 LA \(16ch\)${tab}-\$" <<<"$listing" ||
+        fail "$1: $2 does not name the 16-channel board on bus 2: $listing"
+}
+# NAMED_STEP SCAN_STEP BOARD RATE COUNT: by the name SCAN_STEP listed
+zapla_named_capture() {
+    echo "zapla capture --input \"\$(awk -F '\t' '\$3 == \"sigrok FX2 LA (${channels[$3]}ch)\" { print \$1 }' /tmp/$2.out)\"" \
+        "--rate $4 --samples $5 --pretrigger 0 -o /tmp/$1.sr"
+}
+zapla_capture() {
+    echo "zapla capture --input sigrok:fx2lafw:conn=${conn[$2]} --rate $3 --samples $4 --pretrigger 0 -o /tmp/$1.sr"
+}
+zapla_trigger_capture() {
+    echo "zapla capture --input sigrok:fx2lafw:conn=${conn[$2]} --rate $3 --samples $4 --pretrigger $5 --trigger $6 -o /tmp/$1.sr"
+}
+# The session file's samples in the order they were written, and the rate
+# and channels its metadata gives.
+zapla_samples() {
+    local boot=$1 step=$2 file=$3 rate=$4 channels=$5 metadata wanted
+    packed_file "$boot" "$step" >"$file.sr"
+    busybox unzip -p "$file.sr" 'logic-1-*' >"$file" 2>/dev/null || true
+    metadata=$(busybox unzip -p "$file.sr" metadata 2>/dev/null || true)
+    case $rate in
+        *m) rate="${rate%m} MHz" ;;
+        *k) rate="${rate%k} kHz" ;;
+    esac
+    wanted=$(printf 'samplerate=%s\ntotal probes=%s\nunitsize=%s' "$rate" "$channels" $(((channels + 7) / 8)))
+    while read -r line; do
+        grep -qxF "$line" <<<"$metadata" || fail "$boot: $step.sr has no '$line' in its metadata: $(tr '\n' ' ' <<<"$metadata")"
+    done <<<"$wanted"
+}
+zapla_guest_samples() { echo "unzip -p /tmp/$1.sr 'logic-1-*'"; }
+# It says which it was and how much came, and fails.
+zapla_expect_short() {
+    local how
+    case $4 in
+        stopped) how="the device ended its data" ;;
+        gone) how="the device went away" ;;
+    esac
+    expect_step "$1" "$2" 1 && expect_message "$1" "$2" "zapla: incomplete capture: $how after $3 of "
+}
+zapla_expect_busy() {
+    expect_step "$1" "$2" 1 && expect_message "$1" "$2" "Another program or driver has already claimed it."
+}
+zapla_expect_unconfigured() { expect_step "$1" "$2" 0; }
+zapla_expect_refused() {
+    expect_step "$1" "$2" 1 && expect_message "$1" "$2" "LIBUSB_ERROR_ACCESS. - no access to the USB device: install libsigrok's udev rules, join the group plugdev"
+}
+# The analyzer's screens, in a tmux pane (tests/hw/guest_pane.sh); what
+# the input screen takes is remembered under /tmp/state.
+zapla_pane_start() {
+    echo "pane_start XDG_STATE_HOME=/tmp/state zapla"
+    echo "pane_wait 'PRESS ANY KEY' && pane_keys Enter && pane_wait 'F10 - exit'"
+}
+# zapla_pane_choose BOARD RATE DEPTH PRETRIGGER [STEP]: I, the board, its
+# rate, depth and pre-trigger share typed in, and back on the menu; with
+# STEP the list and the board's settings are steps STEP and STEP_settings.
+zapla_pane_choose() {
+    local clear="BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace"
+    echo "pane_keys i && pane_wait 'ESC LEAVES THE INPUT AS IT WAS'"
+    [ -z "${5:-}" ] || echo "step $5 pane_show"
+    echo "pane_keys \"\$(pane_row '  sigrok FX2 LA (${channels[$1]}ch) ')\" Enter && pane_wait 'ZAP LOGIC ANALYZER INPUT SETTINGS'"
+    [ -z "${5:-}" ] || echo "step ${5}_settings pane_show"
+    echo "pane_keys $clear && pane_type $2 && pane_keys Down $clear && pane_type $3 && pane_keys Down $clear && pane_type $4"
+    echo "pane_keys Enter"
+    echo "pane_wait 'F10 - exit'"
+}
+# F4, until it has ended: back on the menu, or a line to read. (A screen
+# that stands only until the next is drawn may never reach the terminal;
+# the first line of the acquisition does, before the device opens.)
+zapla_pane_acquire() {
+    echo "pane_unlog && pane_keys F4 && pane_logged 'ACQUIRING DATA' && pane_wait 'F10 - exit' 'PRESS ANY KEY'"
+}
+# The capture saved as /tmp/NAME from the file menu (F7, F1).
+zapla_pane_save() {
+    echo "pane_keys F7 && pane_wait 'ZAP LOGIC ANALYZER FILE MENU' && pane_keys F1 && pane_wait 'enter file name'"
+    echo "pane_type $1 && pane_keys Enter && pane_wait 'F10 - exit'"
+}
+zapla_pane_end() {
+    echo "pane_keys F10"
+    echo "step $1 pane_ended"
+}
+
+# The input screen lists both boards; the 8-channel one taken from it
+# captures at F4, and the capture saved from the file menu is the board's.
+zapla_screen_steps() {
+    zapla_pane_start
+    zapla_pane_choose a 1MHz 300000 50 "$1"
+    echo "step ${1}_menu pane_show"
+    zapla_pane_acquire
+    echo "step ${1}_acquired pane_show"
+    zapla_pane_save "$1.sr"
+    zapla_pane_end "${1}_ended"
+    echo "send_packed ${1}_capture /tmp/$1.sr"
+    echo "step ${1}_remembered cat /tmp/state/zapla/input"
+}
+# A row of the list is "N  DESCRIPTION CH ch", the description in 28
+# columns, after the cursor's mark.
+zapla_expect_screen() {
+    local boot=$1 step=$2 screen board
+    screen=$(stdout_of "$boot" "$step")
+    for board in a b; do
+        awk -v row="$(printf '%-28s %2d ch' "sigrok FX2 LA (${channels[$board]}ch)" "${channels[$board]}")" '
+            substr($0, 1, length($0) - length(row)) ~ /^[ >] +[0-9]+  $/ && substr($0, length($0) - length(row) + 1) == row { found = 1 }
+            END { exit !found }' <<<"$screen" ||
+            fail "$boot: $step does not list the ${channels[$board]}-channel board: $screen"
+    done
+    expect_lines "$boot" "${step}_settings" \
+        '^input: sigrok FX2 LA \(8ch\) \(sigrok:fx2lafw:conn=1\.[0-9]+\)$' \
+        '^8 channels, rates 20 kHz to 48 MHz, depth as memory allows$'
+    expect_lines "$boot" "${step}_menu" '^ +input: sigrok FX2 LA \(8ch\), 8 channels$' \
+        '^ +F3  - clock 1 MHz  depth 300000  pretrigger 50%$'
+    expect_lines "$boot" "${step}_acquired" '^ +F10 - exit$'
+    expect_step "$boot" "${step}_ended" 0
+    expect_lines "$boot" "${step}_remembered" '^input=sigrok:fx2lafw:conn=1\.[0-9]+$'
+    zapla_samples "$boot" "${step}_capture" "$runs/$boot/$step.samples" 1m 8
+    expect_pattern "$boot" "${step}_capture" "$runs/$boot/$step.samples" a 1 300000
+}
+# expect_lines BOOT STEP REGEX...: each matches a line the step printed.
+expect_lines() {
+    local boot=$1 step=$2 output regex
+    shift 2
+    output=$(stdout_of "$boot" "$step")
+    for regex in "$@"; do
+        grep -qE -- "$regex" <<<"$output" || fail "$boot: $step has no line like $regex: $output"
+    done
+}
+
+# Unplugged under F4: the line says so and how many came, and what came
+# is saved; F4 again while it is away says it cannot capture, and the
+# program goes on to its end. (Plugged in again, the board is not found by
+# the same program here: without udevd in the guest, libusb never hears of
+# it.)
+zapla_screen_unplug_steps() {
+    echo "board_start a --seed ${seed[a]} --period ${period[a]} ${board_options[*]}"
+    zapla_pane_start
+    zapla_pane_choose a 1MHz 10000000 0
+    echo "streams_before=\$(streams a)"
+    echo "pane_unlog && pane_keys F4"
+    echo "wait_for_stream a \$streams_before"
+    echo "sleep 0.3"
+    echo "mark ${1}_unbound"
+    echo "board_unplug a"
+    echo "pane_logged ACQUISITION 'CAN NOT CAPTURE' && pane_wait 'PRESS ANY KEY'"
+    echo "mark ${1}_ended"
+    echo "step $1 pane_show"
+    echo "pane_keys Enter && pane_wait 'F10 - exit'"
+    zapla_pane_save "$1.sr"
+    echo "send_packed $1 /tmp/$1.sr"
+    zapla_pane_acquire
+    echo "step ${1}_away pane_show"
+    echo "pane_keys Enter && pane_wait 'F10 - exit'"
+    zapla_pane_end "${1}_exit"
+}
+zapla_expect_screen_unplug() {
+    local boot=$1 step=$2 line kept missing
+    line=$(stdout_of "$boot" "$step" | grep -E '^DEVICE GONE AFTER [0-9]+ OF 10000000 SAMPLES - [0-9]+ MISSING - PRESS ANY KEY$' || true)
+    read -r kept missing <<<"$(sed 's/^DEVICE GONE AFTER \([0-9]*\) OF 10000000 SAMPLES - \([0-9]*\) MISSING.*/\1 \2/' <<<"$line")"
+    if [ -z "$line" ] || [ $((kept + missing)) -ne 10000000 ]; then
+        fail "$boot: $step does not say the device went away, and how many samples came: $(stdout_of "$boot" "$step")"
+    else
+        zapla_samples "$boot" "$step" "$runs/$boot/$step.samples" 1m 8
+        expect_pattern "$boot" "$step" "$runs/$boot/$step.samples" a 1 "$kept"
+    fi
+    expect_lines "$boot" "${step}_away" '^CAN NOT CAPTURE FROM sigrok:fx2lafw:conn=1\.[0-9]+:$' '^no fx2lafw device found$' \
+        '^PRESS ANY KEY$'
+    expect_step "$boot" "${step}_exit" 0
 }
 
 # --- the pattern on the host ---------------------------------------------
@@ -192,10 +389,11 @@ pattern() {
     printf "$once %.0s" $(seq $(($3 / size + 1))) | xargs cat | head -c "$3"
 }
 
-# expect_pattern BOOT STEP FILE BOARD WIDTH BYTES [prefix]: FILE is the
-# board's first BYTES bytes, or with prefix a start of them.
+# expect_pattern BOOT STEP FILE BOARD WIDTH BYTES [exact|prefix [SKIP]]:
+# FILE is the board's first BYTES bytes, or with prefix a start of them;
+# with SKIP, those that follow its first SKIP bytes.
 expect_pattern() {
-    local boot=$1 step=$2 file=$3 board=$4 width=$5 bytes=$6 mode=${7:-exact} size first
+    local boot=$1 step=$2 file=$3 board=$4 width=$5 bytes=$6 mode=${7:-exact} skip=${8:-0} size first
     size=$(stat -c %s "$file" 2>/dev/null || echo 0)
     if [ "$mode" = prefix ]; then
         [ "$size" -gt 0 ] && [ "$size" -le "$bytes" ] || { fail "$boot: $step kept $size bytes, expected 1 to $bytes"; return; }
@@ -203,7 +401,7 @@ expect_pattern() {
     elif [ "$size" -ne "$bytes" ]; then
         fail "$boot: $step gave $size bytes, expected $bytes"
     fi
-    pattern "$board" "$width" "$bytes" >"$file.expected"
+    pattern "$board" "$width" $((skip + bytes)) | tail -c +$((skip + 1)) >"$file.expected"
     # cmp fails when they differ, which pipefail would pass on.
     first=$(cmp -l "$file" "$file.expected" 2>/dev/null | awk '{ print $1 - 1; exit }' || true)
     [ -z "$first" ] || {
@@ -242,8 +440,21 @@ capture_check() {
     expect_pattern "$boot" "$step" "$runs/$boot/$step.samples" "$board" "$@"
 }
 
-case_scan_steps() { echo "step ${1}_scan $("${1}_scan" "${1}_scan")"; }
-case_scan_check() { "${1}_expect_scan" boards "${1}_scan"; }
+# A program that names the boards by a name of its own also captures
+# from board a by the name it listed.
+case_scan_steps() {
+    echo "step ${1}_scan $("${1}_scan" "${1}_scan")"
+    if has_hook "$1" named_capture; then
+        echo "step ${1}_named $("${1}_named_capture" "${1}_named" "${1}_scan" a 1m 100000)"
+        echo "send_packed ${1}_named /tmp/${1}_named.$(output_of "$1")"
+    fi
+}
+case_scan_check() {
+    "${1}_expect_scan" boards "${1}_scan"
+    if has_hook "$1" named_capture && expect_step boards "${1}_named" 0; then
+        capture_check "$1" boards "${1}_named" a 1m 1 100000
+    fi
+}
 
 # board rate samples width: one after the other on each board
 captures=(
@@ -271,6 +482,103 @@ case_captures_check() {
     done
 }
 output_of() { local name=${1}_output; echo "${!name}"; }
+# A case that needs a hook only some programs have runs for those that do.
+has_hook() { declare -F "${1}_$2" >/dev/null; }
+
+# The analyzer's own screens, in a terminal in the guest: the input
+# screen names both boards with their channels, and a board taken there
+# captures.
+case_screen_steps() {
+    has_hook "$1" screen_steps || return 0
+    "${1}_screen_steps" "${1}_screen"
+}
+case_screen_check() {
+    has_hook "$1" screen_steps || return 0
+    "${1}_expect_screen" boards "${1}_screen"
+}
+
+# The program's own trigger over the stream: board rate samples
+# pre-trigger-percent trigger (one place a channel, the highest first).
+# Each trigger also fires before the pre-trigger share is in, where it
+# must not be taken.
+triggers=(
+    "a 1m 100000 30 X1R0XXF1"
+    "b 12m 300000 70 RXXXXX1XXXXXXFX0"
+)
+# The samples before the trigger, as the program counts them: the share
+# of the depth, rounded down, and always one sample for the trigger.
+pretrigger_samples() {
+    local share=$(($1 / 100 * $2 + $1 % 100 * $2 / 100))
+    echo $((share < $1 ? share : $1 - 1))
+}
+# first_trigger BOARD FROM PLACES: the first sample from FROM (at least 1)
+# of the board's stream at which every place holds: 0 and 1 the level, R
+# and F an edge from the sample before.
+first_trigger() {
+    awk -v x="${seed[$1]}" -v n="${period[$1]}" -v from="$2" -v places="$3" 'BEGIN {
+        for (k = 0; k < n; k++) {
+            x = (16807 * x) % 2147483647
+            value[k] = int(x / 256) % 65536
+        }
+        m = length(places)
+        for (k = from < 1 ? 1 : from; k < from + 2 * n; k++) {
+            now = value[k % n]; before = value[(k - 1) % n]; holds = 1
+            for (i = 1; i <= m && holds; i++) {
+                place = substr(places, i, 1); bit = 2 ^ (m - i)
+                level = int(now / bit) % 2; last = int(before / bit) % 2
+                if (place == "0" || place == "1") holds = level == place
+                else if (place == "R") holds = last == 0 && level == 1
+                else if (place == "F") holds = last == 1 && level == 0
+            }
+            if (holds) { print k; exit }
+        }
+        print -1
+    }'
+}
+case_trigger_steps() {
+    has_hook "$1" trigger_capture || return 0
+    local program=$1 line board rate samples percent places step
+    for line in "${triggers[@]}"; do
+        read -r board rate samples percent places <<<"$line"
+        step=${program}_trigger_$board
+        echo "step $step $("${program}_trigger_capture" "$step" "$board" "$rate" "$samples" "$percent" "$places")"
+        echo "send_packed $step /tmp/$step.$(output_of "$program")"
+    done
+}
+case_trigger_check() {
+    has_hook "$1" trigger_capture || return 0
+    local program=$1 line board rate samples percent places step width before earliest at
+    for line in "${triggers[@]}"; do
+        read -r board rate samples percent places <<<"$line"
+        step=${program}_trigger_$board
+        width=$(((channels[$board] + 7) / 8))
+        before=$(pretrigger_samples "$samples" "$percent")
+        earliest=$(first_trigger "$board" 1 "$places")
+        at=$(first_trigger "$board" "$before" "$places")
+        [ "$earliest" -ge 1 ] && [ "$earliest" -lt "$before" ] && [ "$at" -ge "$before" ] || {
+            fail "boards: $step: the trigger $places must fire once before sample $before and once after (at $earliest, $at)"
+            continue
+        }
+        expect_step boards "$step" 0 || continue
+        "${program}_samples" boards "$step" "$runs/boards/$step.samples" "$rate" "${channels[$board]}"
+        # The trigger at stream sample $at, $before samples before it.
+        expect_pattern boards "$step" "$runs/boards/$step.samples" "$board" "$width" $((samples * width)) exact \
+            $(((at - before) * width))
+    done
+}
+
+# A user the board's device file does not let in (devtmpfs makes it root's
+# alone, as a system without libsigrok's udev rules does): the capture
+# says why there is no device and what to do.
+case_access_steps() {
+    has_hook "$1" expect_refused || return 0
+    echo "grep -q '^user:' /etc/passwd || echo 'user:x:1000:1000::/tmp:/bin/sh' >>/etc/passwd"
+    echo "step ${1}_refused su -s /bin/sh user -c '$("${1}_capture" "${1}_refused" a 1m 1000)'"
+}
+case_access_check() {
+    has_hook "$1" expect_refused || return 0
+    "${1}_expect_refused" boards "${1}_refused"
+}
 
 case_unconfigured_steps() {
     local step=${1}_unconfigured
@@ -293,7 +601,7 @@ case_early_steps() {
 case_early_check() {
     local step=${1}_early
     not_hung faults "$step" || return
-    "${1}_expect_short" faults "$step" "$early_bytes"
+    "${1}_expect_short" faults "$step" "$early_bytes" stopped
     capture_check "$1" faults "$step" a 1m 1 "$early_bytes"
 }
 
@@ -313,25 +621,34 @@ case_unplug_steps() {
     echo "step ${step}_again $("${1}_capture" "${step}_again" a 1m 100000)"
     echo "send_packed ${step}_again /tmp/${step}_again.$(output_of "$1")"
 }
+# The same on the analyzer's screens, where the program goes on after it.
+case_screen_unplug_steps() {
+    has_hook "$1" screen_unplug_steps || return 0
+    "${1}_screen_unplug_steps" "${1}_screen_unplug"
+}
+case_screen_unplug_check() {
+    has_hook "$1" screen_unplug_steps || return 0
+    "${1}_expect_screen_unplug" faults "${1}_screen_unplug"
+}
 case_unplug_check() {
     local step=${1}_unplug kept
     if not_hung faults "$step"; then
         capture_check "$1" faults "$step" a 1m 1 10000000 prefix
         kept=$(stat -c %s "$runs/faults/$step.samples")
-        "${1}_expect_short" faults "$step" "$kept"
+        "${1}_expect_short" faults "$step" "$kept" gone
     fi
     expect_step faults "${step}_again" 0 && capture_check "$1" faults "${step}_again" a 1m 1 100000
 }
 
-# The holder's capture would take 4 s; once the second program has tried,
-# the board sends the rest at once, so that the second tries while the
-# holder captures however slow the machine, and the test waits no longer.
-busy_samples=4000000
+# The holder's capture would take 20 s at 20 kHz, time enough for the
+# second program to start and try however loaded the machine; once it
+# has, the board sends the rest at once, and the test waits no longer.
+busy_samples=400000
 case_busy_steps() {
     local step=${1}_busy
     echo "board_start a --seed ${seed[a]} --period ${period[a]} ${board_options[*]}"
     echo "streams_before=\$(streams a)"
-    echo "background ${step}_holder timeout 30 $("${1}_capture" "${step}_holder" a 1m "$busy_samples")"
+    echo "background ${step}_holder timeout 60 $("${1}_capture" "${step}_holder" a 20k "$busy_samples")"
     echo "wait_for_stream a \$streams_before"
     echo "step $step timeout 30 $("${1}_capture" "$step" a 1m 10000)"
     echo "kill -USR2 \$(cat /tmp/a.gadget.pid)"
@@ -342,7 +659,7 @@ case_busy_check() {
     local step=${1}_busy
     not_hung faults "$step" && "${1}_expect_busy" faults "$step"
     not_hung faults "${step}_holder" && expect_step faults "${step}_holder" 0 &&
-        capture_check "$1" faults "${step}_holder" a 1m 1 "$busy_samples"
+        capture_check "$1" faults "${step}_holder" a 20k 1 "$busy_samples"
 }
 
 # Too long to copy out: its size and checksum come instead. Unbinding ends
@@ -368,8 +685,8 @@ build_initramfs
 # boot, the boards it plugs in before its cases (- for none), its cases;
 # the cases of faults plug in board a themselves, each as it needs it.
 boots=(
-    "boards a,b,u scan captures unconfigured"
-    "faults - early unplug busy throughput"
+    "boards a,b,u scan screen captures trigger access unconfigured"
+    "faults - early unplug screen_unplug busy throughput"
 )
 
 # --- one boot per line of $boots, at once --------------------------------
@@ -385,6 +702,7 @@ steps_of() {
     local plugged=$1 name program board
     shift
     echo ". /boards.sh"
+    echo ". /pane.sh"
     echo "mark init"
     for board in a b; do echo "board $board ${udc[$board]} ${vendor[$board]} ${product[$board]}"; done
     echo "board u ${udc[u]} ${vendor[u]} ${product[u]} $unconfigured_names"

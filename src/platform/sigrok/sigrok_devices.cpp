@@ -3,6 +3,7 @@
 #include <libsigrok/libsigrok.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -11,10 +12,15 @@
 #include <thread>
 
 #include "platform/sigrok/sigrok_library.h"
+#include "platform/usb/usb_presence.h"
 
 namespace zap {
 
 namespace {
+
+// How long a USB device whose feed has ended may take to leave its bus
+// before it counts as still there; only a feed that ended by itself waits.
+constexpr std::chrono::milliseconds USB_UNPLUG_PATIENCE{500};
 
 struct VariantUnref {
     void operator()(GVariant* value) const { g_variant_unref(value); }
@@ -239,6 +245,26 @@ std::string descriptionOf(const sr_dev_inst* device) {
     return text;
 }
 
+// The device's connection as its driver's conn= takes it again: the
+// driver's own (fx2lafw's bus.address), else the library's connection id,
+// but not a USB port path ("usb/1-1"), which no driver's conn= parses.
+std::string connectionOf(sr_dev_driver* driver, const sr_dev_inst* device) {
+    // Asked only where offered, so the library logs no refusal.
+    const bool offered =
+        (sr_dev_config_capabilities_list(device, nullptr, static_cast<int>(SR_CONF_CONN)) & static_cast<int>(SR_CONF_GET)) != 0;
+    GVariant* value = nullptr;
+    if (offered && sr_config_get(driver, device, nullptr, SR_CONF_CONN, &value) == SR_OK && value != nullptr) {
+        const Variant held(value);
+        if (g_variant_is_of_type(held.get(), G_VARIANT_TYPE_STRING)) {
+            const std::string text = g_variant_get_string(held.get(), nullptr);
+            if (!text.empty()) return text;
+        }
+    }
+    const char* id = sr_dev_inst_connid_get(device);
+    if (id == nullptr || std::string_view(id).starts_with("usb/")) return {};
+    return id;
+}
+
 SigrokDeviceInfo infoOf(sr_dev_driver* driver, sr_dev_inst* device, const SigrokDeviceSpec& scannedWith) {
     SigrokDeviceInfo info;
     info.spec.driver = driver->name;
@@ -247,10 +273,10 @@ SigrokDeviceInfo infoOf(sr_dev_driver* driver, sr_dev_inst* device, const Sigrok
         const sr_key_info* key = sr_key_info_name_get(SR_KEY_CONFIG, option.first.c_str());
         if (key != nullptr && isScanOption(driver, key->key)) info.spec.options.push_back(option);
     }
-    const char* connection = sr_dev_inst_connid_get(device);
+    const std::string connection = connectionOf(driver, device);
     const bool connGiven = std::any_of(info.spec.options.begin(), info.spec.options.end(),
                                        [](const SigrokOption& o) { return o.first == "conn"; });
-    if (connection != nullptr && *connection != '\0' && !connGiven) info.spec.options.emplace_back("conn", connection);
+    if (!connection.empty() && !connGiven) info.spec.options.emplace_back("conn", connection);
     info.description = descriptionOf(device);
     info.channelNames = sigrokLogicChannelNames(device);
     info.rates = offeredRates(driver, device);
@@ -324,6 +350,7 @@ struct SigrokDeviceRun::State {
     std::atomic<bool> endFromDevice{false};
     std::uint64_t rate = 0;
     std::uint64_t goneBefore = 0;
+    std::string connection;  // as conn= takes it, or empty
 
     // The feed, in the session's thread only until it has ended.
     SampleSink* sink = nullptr;
@@ -418,6 +445,7 @@ bool SigrokDeviceRun::start(const SigrokDeviceSpec& spec, std::uint64_t rate, st
         return false;
     }
     s.opened = true;
+    s.connection = connectionOf(driver, s.device);
     for (const GSList* l = sr_dev_inst_channels_get(s.device); l != nullptr; l = l->next) {
         auto* channel = static_cast<sr_channel*>(l->data);
         sr_dev_channel_enable(channel, channel->type == SR_CHANNEL_LOGIC ? TRUE : FALSE);
@@ -503,6 +531,10 @@ void SigrokDeviceRun::join() {
         s.finishFeed();
     }
     s.end.deviceGone = sigrokDeviceGoneReports() != s.goneBefore;
+    // A transfer that ends as the device goes is not always logged (fx2lafw
+    // aborts on LIBUSB_TRANSFER_NO_DEVICE without a word): the bus tells.
+    if (s.end.endedByDevice && !s.end.deviceGone)
+        s.end.deviceGone = usbDeviceLeftBus(s.connection, USB_UNPLUG_PATIENCE);
     s.end.problem = sigrokFirstError();
 }
 

@@ -7,8 +7,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
+
+#include "platform/sigrok/sigrok_log_line.h"
 
 namespace zap {
 
@@ -19,14 +22,17 @@ std::string firstError;
 std::atomic<std::uint64_t> deviceGoneLines{0};
 
 int receiveLog(void*, int level, const char* format, va_list args) {
-    if (level > SR_LOG_ERR) return SR_OK;
+    if (level > SR_LOG_WARN) return SR_OK;
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
     std::string line(text);
     line = line.substr(0, line.find('\n'));
+    const std::optional<std::string> reason = sigrokReasonOf(
+        level <= SR_LOG_ERR ? SigrokLogLevel::Error : SigrokLogLevel::Warning, line);
+    if (!reason) return SR_OK;
     if (line.find("NO_DEVICE") != std::string::npos) deviceGoneLines.fetch_add(1, std::memory_order_relaxed);
     const std::lock_guard lock(logMutex);
-    if (firstError.empty()) firstError = line;
+    if (firstError.empty()) firstError = *reason;
     return SR_OK;
 }
 
@@ -40,7 +46,7 @@ Library& library() {
     static std::once_flag once;
     std::call_once(once, [] {
         sr_log_callback_set(receiveLog, nullptr);
-        sr_log_loglevel_set(SR_LOG_ERR);
+        sr_log_loglevel_set(SR_LOG_WARN);
         if (const int code = sr_init(&instance.context); code != SR_OK) {
             instance.context = nullptr;
             instance.problem = sigrokMessageOr("the sigrok library did not start", code);
