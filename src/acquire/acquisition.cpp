@@ -11,6 +11,7 @@
 #include "model/analyzer_state.h"
 #include "model/input_state_file.h"
 #include "platform/console/console.h"
+#include "platform/console/key_help.h"
 #include "platform/pc/pc.h"
 #include "platform/console/screen_text.h"
 #include "model/setting_texts.h"
@@ -40,6 +41,21 @@ std::string screenLine(const std::string& text, std::size_t room) {
     std::string line = singleByteText(text);
     if (line.size() > room) line = line.substr(0, room - 3) + "...";
     return line;
+}
+
+// A key while the run waits: true when it stops the run. ? shows the
+// keys, and the run goes on meanwhile.
+bool stopsTheRun(int& stoppingKey) {
+    const int c = getChar();
+    const KeyBinding<AcquisitionKey>* entry =
+        findKeyBinding(ACQUISITION_KEYS, static_cast<KeyWord>(static_cast<unsigned char>(c)));
+    if (entry->action == AcquisitionKey::Stop) {
+        stoppingKey = c;
+        return true;
+    }
+    const std::vector<HelpLine> lines = keyHelpOf(ACQUISITION_KEYS);
+    showKeyHelp("ACQUISITION", lines);
+    return false;
 }
 
 void waitForKeyAfter(int stoppingKey) {
@@ -90,9 +106,7 @@ void runStreamAcquisition(const InputChoice& input) {
                 showStatus(progress);
                 nextStatus = progress.waitedNanoseconds + STATUS_INTERVAL_NS;
             }
-            if (!keyReady()) return true;
-            stoppingKey = getChar();
-            return false;
+            return !keyReady() || !stopsTheRun(stoppingKey);
         });
         source.reset();
     } else {
@@ -175,9 +189,7 @@ void runAcquisition(std::uint16_t pattern, std::uint16_t dontCare, std::int16_t 
             showStatus(progress);
             nextStatus = progress.waitedNanoseconds + STATUS_INTERVAL_NS;
         }
-        if (!keyReady()) return true;
-        stoppingKey = getChar();
-        return false;
+        return !keyReady() || !stopsTheRun(stoppingKey);
     };
     CaptureSettings asked = settings;
     asked.triggerPattern = pattern;

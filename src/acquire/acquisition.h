@@ -11,6 +11,7 @@
 #include "acquire/trigger.h"
 #include "model/capture.h"
 #include "model/input_choice.h"
+#include "platform/console/key_bindings.h"
 
 namespace zap {
 
@@ -29,6 +30,14 @@ constexpr std::uint16_t countMultiplier(int clockCode) {
 constexpr std::uint32_t timerCountFor(std::uint16_t timerDivisor, int clockCode) {
     return static_cast<std::uint32_t>(timerDivisor) * countMultiplier(clockCode);
 }
+
+// While it waits: ? shows these and the run goes on; any other key stops
+// it, and what came is kept.
+enum class AcquisitionKey { Help, Stop };
+inline constexpr std::array<KeyBinding<AcquisitionKey>, 2> ACQUISITION_KEYS{{
+    {KeyMatch::Character, '?', AcquisitionKey::Help, "these keys (the acquisition goes on meanwhile)"},
+    {KeyMatch::Any, 0, AcquisitionKey::Stop, "stops the acquisition: what came is kept"},
+}};
 
 inline constexpr std::size_t ACQUISITION_STATUS_SIZE = 48;
 // The line under the heading while a run waits: "WAITING FOR TRIGGER ...",

@@ -14,6 +14,7 @@
 #include "model/analyzer_state.h"
 #include "model/configuration_file.h"
 #include "platform/console/console.h"
+#include "platform/console/key_help.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/scoped_handler.h"
 
@@ -22,7 +23,8 @@ namespace zap {
 namespace {
 
 constexpr int CALIBRATION_REPORT_ROW = 3;
-constexpr int HOLD_CHECK_PROGRESS_WIDTH = 24;
+constexpr const char* MEASURING_TEXT = "MEASURING THE SAMPLING ON LPT%c - PLEASE WAIT";
+constexpr const char* CHECKING_TEXT = "MEASURING THE SAMPLING ON LPT%c - CHECKING COUNT %u HOLDS";
 
 CalibrationReport lastReport;
 std::atomic<std::uint32_t> checkedDeliveries{0};
@@ -98,30 +100,28 @@ void showCalibrationReport(const CalibrationReport& report) {
     const int column = textScreen().cursorColumn();
     const int row = textScreen().cursorRow();
     const int reportRow = row + CALIBRATION_REPORT_ROW - 1;
-    if (reportRow + 1 > TextScreen::ROWS) {
+    if (reportRow + 1 > screenRows()) {
         printFormatted("\n%s\n%s%s", first.c_str(), second.c_str(), second.empty() ? "" : "\n");
         return;
     }
+    // Over the line that stood there while it measured.
     moveCursor(1, reportRow);
-    printFormatted("%-*s", HOLD_CHECK_PROGRESS_WIDTH, "");
-    moveCursor(1, reportRow);
-    printFormatted("%s", first.c_str());
+    printFormatted("%-79s", first.c_str());
     moveCursor(1, reportRow + 1);
     printFormatted("%s", second.c_str());
     moveCursor(column, row);
 }
 
-// Where the report will go, the count the hold check runs at now, so that a
-// machine that needs many counts shows it is still at work.
-void showHoldCheckProgress(std::uint16_t count) {
+// Two rows below the prompt while the measurement runs, the cursor back
+// after the prompt's echo.
+void showMeasuring(const char* format, char port, unsigned count = 0) {
     const int column = textScreen().cursorColumn();
     const int row = textScreen().cursorRow();
-    const int reportRow = row + CALIBRATION_REPORT_ROW - 1;
-    if (reportRow + 1 > TextScreen::ROWS) return;
-    moveCursor(1, reportRow);
-    printFormatted("%-*s", HOLD_CHECK_PROGRESS_WIDTH, "");
-    moveCursor(1, reportRow);
-    printFormatted("CHECKING COUNT %u", static_cast<unsigned>(count));
+    const int measuringRow = row + CALIBRATION_REPORT_ROW - 1;
+    if (measuringRow > screenRows()) return;
+    moveCursor(1, measuringRow);
+    printFormatted(format, port, count);
+    printFormatted("%*s", 79 - (textScreen().cursorColumn() - 1), "");
     moveCursor(column, row);
     presentConsole();
 }
@@ -189,9 +189,22 @@ void runCalibration() {
     // The loops are delimited by the BIOS tick, which the timer thread drives.
     startPc();
     printFormatted("Select port LPT1 or LPT2 (1/2) :");
-    int choice = 0;
-    while (choice != '1' && choice != '2') choice = getChar();
-    const std::uint16_t address = choice == '1' ? LPT1_STATUS_ADDRESS : LPT2_STATUS_ADDRESS;
+    CalibrationKey choice = CalibrationKey::Help;
+    while (choice == CalibrationKey::Help) {
+        const KeyBinding<CalibrationKey>* entry =
+            findKeyBinding(CALIBRATION_KEYS, static_cast<KeyWord>(static_cast<unsigned char>(getChar())));
+        if (entry == nullptr) continue;
+        choice = entry->action;
+        if (choice == CalibrationKey::Help) {
+            const std::vector<HelpLine> lines = keyHelpOf(CALIBRATION_KEYS);
+            showKeyHelp("CALIBRATION", lines);
+        }
+    }
+    const char port = choice == CalibrationKey::Lpt1 ? '1' : '2';
+    // The digit typed, and a line while the measurement runs.
+    printFormatted("%c ", port);
+    showMeasuring(MEASURING_TEXT, port);
+    const std::uint16_t address = choice == CalibrationKey::Lpt1 ? LPT1_STATUS_ADDRESS : LPT2_STATUS_ADDRESS;
     // The port is found and opened here, not in the first measured read.
     selectStatusPort(address);
     state.portAddress.store(address, std::memory_order_relaxed);
@@ -229,8 +242,8 @@ void runCalibration() {
     report.arithmeticCount = calibratedTimerDivisor(report.handlerCostCounts);
     {
         const SamplerSnapshot loopsLeft(s);
-        report.held = holdingCount(report.arithmeticCount, [](std::uint16_t count) {
-            showHoldCheckProgress(count);
+        report.held = holdingCount(report.arithmeticCount, [&](std::uint16_t count) {
+            showMeasuring(CHECKING_TEXT, port, count);
             return lateShareAt(count);
         });
         loopsLeft.restore(s);

@@ -4,10 +4,22 @@
 #include <cstddef>
 #include <functional>
 #include <span>
+#include <array>
+
+#include "platform/console/key_bindings.h"
 
 #include "platform/pc/regime_judge.h"
 
 namespace zap {
+
+// The port prompt takes characters: 1 or 2, and ? for these; nothing else
+// leaves it.
+enum class CalibrationKey { Lpt1, Lpt2, Help };
+inline constexpr std::array<KeyBinding<CalibrationKey>, 3> CALIBRATION_KEYS{{
+    {KeyMatch::Character, '1', CalibrationKey::Lpt1, "LPT1 (status register 0x379): measure, check, write ZOZUZADA.CFG"},
+    {KeyMatch::Character, '2', CalibrationKey::Lpt2, "LPT2 (status register 0x279): measure, check, write ZOZUZADA.CFG"},
+    {KeyMatch::Character, '?', CalibrationKey::Help, "these keys"},
+}};
 
 inline constexpr double TICK_SECONDS = 0.054956813417190775;
 inline constexpr double TIMER_COUNT_SECONDS = 8.385744234800838e-07;

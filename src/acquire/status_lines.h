@@ -133,7 +133,7 @@ struct StatusRegisterLine {
 inline constexpr std::array<StatusRegisterLine, CHANNEL_COUNT> STATUS_LINES = {{
     {"ch0", 3, 15, "ERROR"},
     {"ch1", 4, 13, "SELECT"},
-    {"ch2", 5, 12, "PAPER OUT"},
+    {"ch2", 5, 12, "PAPER END"},
     {"ch3", 6, 10, "ACK"},
     {"ch4", 7, 11, "BUSY"},
 }};

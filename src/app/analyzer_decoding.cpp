@@ -3,7 +3,11 @@
 #include <chrono>
 
 #include "decode/decoder_library.h"
+#include "model/analyzer_state.h"
+#include "model/decoder_channel_names.h"
+#include "model/decoder_history_file.h"
 #include "platform/console/console.h"
+#include "settings/annotation_row_selection.h"
 #include "settings/decoder_line.h"
 
 namespace zap {
@@ -14,7 +18,6 @@ namespace {
 constexpr SampleIndex SHOWN_DECODE_SAMPLES = 1 << 18;
 constexpr auto PROGRESS_AFTER = std::chrono::milliseconds(300);
 constexpr auto PROGRESS_EVERY = std::chrono::milliseconds(100);
-constexpr int PROGRESS_ROW = 25;
 
 }  // namespace
 
@@ -37,7 +40,7 @@ DecodeResult AnalyzerDecoding::decode(const Capture& capture, const std::string&
             return false;
         }
         if (!shown || now - shownAt >= PROGRESS_EVERY) {
-            moveCursor(1, PROGRESS_ROW);
+            moveCursor(1, screenRows());
             printFormatted("DECODING %3d %% - ANY KEY STOPS", static_cast<int>(done * 100.0));
             presentConsole();
             shown = true;
@@ -45,17 +48,36 @@ DecodeResult AnalyzerDecoding::decode(const Capture& capture, const std::string&
         }
         return true;
     };
-    return decodeCapture(capture, setting, progress);
+    // Channels named as the capture's channels are called go to the library as numbers.
+    std::string problem;
+    const std::vector<DecoderInfo>* installed = decodersLoaded() ? installedDecoders(problem) : nullptr;
+    const std::string numbered =
+        installed != nullptr ? settingWithChannelNumbers(setting, *installed, channelNamesFor(capture, analyzerState().channelNames()))
+                             : setting;
+    return decodeCapture(capture, numbered, progress);
 }
 
 const Annotations& AnalyzerDecoding::annotations(const Capture& capture) {
     update(capture);
-    return annotations_;
+    return shown_;
+}
+
+void AnalyzerDecoding::takeAnnotations(Annotations decoded) {
+    annotations_ = std::move(decoded);
+    shown_ = shownAnnotations(annotations_, rowChoice_);
+}
+
+void AnalyzerDecoding::chooseRows(const Capture& capture) {
+    update(capture);
+    AnnotationRowChoices choice = choiceOverRows(rowChoice_, annotations_.rows);
+    if (!chooseAnnotationRows(choice)) return;
+    rowChoice_ = std::move(choice);
+    shown_ = shownAnnotations(annotations_, rowChoice_);
 }
 
 std::string AnalyzerDecoding::update(const Capture& capture) {
     if (setting_.empty()) {
-        annotations_ = {};
+        takeAnnotations({});
         return {};
     }
     const DecodedKey key = keyOf(capture);
@@ -63,7 +85,7 @@ std::string AnalyzerDecoding::update(const Capture& capture) {
     // Kept, even when stopped: the capture is decoded again only once it or the setting changes.
     decoded_ = key;
     DecodeResult result = decode(capture, setting_);
-    annotations_ = std::move(result.annotations);
+    takeAnnotations(std::move(result.annotations));
     return result.status == DecodeStatus::Stopped ? std::string() : result.message;
 }
 
@@ -76,7 +98,7 @@ AnalyzerDecoding::Applied AnalyzerDecoding::apply(const Capture& capture, const 
     if (result.status == DecodeStatus::Failed) return {false, result.message};
     setting_ = text;
     decoded_ = keyOf(capture);
-    annotations_ = std::move(result.annotations);
+    takeAnnotations(std::move(result.annotations));
     return {true, result.message};
 }
 
@@ -97,10 +119,23 @@ void AnalyzerDecoding::editSetting(const Capture& capture) {
         showDecoderMessage(problem);
         return;
     }
-    editDecoderLine(*installed, setting_, [&](const std::string& text) {
-        const Applied applied = apply(capture, text);
-        return DecoderLineAnswer{applied.accepted, applied.message};
-    });
+    if (!historyRead_) {
+        history_ = readDecoderHistory();
+        historyRead_ = true;
+    }
+    editDecoderLine(
+        *installed, setting_,
+        [&](const std::string& text) {
+            const Applied applied = apply(capture, text);
+            if (applied.accepted && !text.empty()) {
+                history_ = withNewestSetting(std::move(history_), text);
+                // A history that cannot be kept costs nothing but the next run's Up.
+                std::string unwritten;
+                writeDecoderHistory(history_, unwritten);
+            }
+            return DecoderLineAnswer{applied.accepted, applied.message};
+        },
+        &history_);
 }
 
 AnalyzerDecoding& analyzerDecoding() {

@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/annotation.h"
+#include "model/annotation_row_choice.h"
 #include "decode/decoder_library.h"
 #include "model/capture.h"
 #include "views/protocol_decoding.h"
@@ -16,6 +18,7 @@ class AnalyzerDecoding : public ProtocolDecoding {
 public:
     const Annotations& annotations(const Capture& capture) override;
     void editSetting(const Capture& capture) override;
+    void chooseRows(const Capture& capture) override;
 
     // After an acquisition or a load: decodes a capture that changed with the
     // setting; when that fails or finds nothing, says so in one line and
@@ -46,9 +49,17 @@ private:
     // The decode, with a progress line and any key to stop it on a deep capture.
     DecodeResult decode(const Capture& capture, const std::string& setting);
 
+    // The decode's annotations as the row choice shows them.
+    void takeAnnotations(Annotations decoded);
+
     std::string setting_;
+    // The settings applied before, oldest first, as the history file keeps them.
+    std::vector<std::string> history_;
+    bool historyRead_ = false;
     std::optional<DecodedKey> decoded_;
     Annotations annotations_;
+    AnnotationRowChoices rowChoice_;
+    Annotations shown_;
 };
 
 // The one the program's screens share.

@@ -60,7 +60,7 @@ void printUsage(std::FILE* out, bool withCommands) {
                  "and a logic analyzer for every device libsigrok drives (USB boards, its demo):\n"
                  "I on the main menu lists the inputs and takes one, with its rate, depth and\n"
                  "pre-trigger share; the choice is kept in $XDG_STATE_HOME/zapla/input.\n"
-                 "Run it in a terminal of at least 80x25; keys F1-F10 drive the menus.\n"
+                 "Run it in a terminal of at least 80x24; keys F1-F10 drive the menus.\n"
                  "Triggers: F2 sets how many samples in a row the trigger must hold; on the\n"
                  "trigger screen (F1) P sets a pulse-width trigger (H<2us, L>10ms) on a channel\n"
                  "and %% the share of the capture before the trigger. R on the main menu is\n"

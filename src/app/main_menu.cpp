@@ -9,6 +9,7 @@
 #include "app/start_up.h"
 #include "platform/console/screen_text.h"
 #include "platform/console/console.h"
+#include "platform/console/key_help.h"
 #include "platform/pc/pc.h"
 #include "model/setting_texts.h"
 #include "version.h"
@@ -77,41 +78,36 @@ void drawMainMenu() {
     printFormatted("\t\t\tF10 - exit\n");
 }
 
-const MenuKey* findMenuKey(KeyWord key) {
-    for (const MenuKey& entry : MAIN_MENU_KEYS) {
-        const bool matches = entry.letter ? (characterOf(key) & 0xDF) == entry.key &&
-                                                scanCodeOf(key) == scanCodeOf(keyWordForChar(static_cast<unsigned char>(entry.key | 0x20)))
-                                          : key == entry.key;
-        if (matches) return &entry;
-    }
-    return nullptr;
-}
-
 int runMenuLoop(const MenuActions& actions) {
     for (;;) {
         drawMainMenu();
-        const MenuKey* entry = findMenuKey(readKey());
+        const KeyBinding<MenuCommand>* entry = findKeyBinding(MENU_KEYS, readKey());
         if (entry == nullptr) continue;
         const AnalyzerState& s = analyzerState();
         auto run = [](void (*screen)()) {
             if (screen != nullptr) screen();
         };
-        switch (entry->command) {
-            case MenuCommand::Trigger: run(actions.editTrigger); break;
+        switch (entry->action) {
+            case MenuCommand::EditTrigger: run(actions.editTrigger); break;
             case MenuCommand::TriggerHold: run(actions.editTriggerHold); break;
-            case MenuCommand::Clock: run(actions.selectClock); break;
+            case MenuCommand::SelectClock: run(actions.selectClock); break;
             case MenuCommand::Acquire:
                 if (actions.runAcquisition != nullptr)
                     actions.runAcquisition(s.settings.triggerPattern, s.settings.triggerDontCare, s.settings.clockSelect);
                 break;
-            case MenuCommand::State: run(actions.showStateListing); break;
-            case MenuCommand::Timing: run(actions.showTimingDiagram); break;
-            case MenuCommand::File: run(actions.fileMenu); break;
+            case MenuCommand::StateListing: run(actions.showStateListing); break;
+            case MenuCommand::TimingDiagram: run(actions.showTimingDiagram); break;
+            case MenuCommand::FileMenu: run(actions.fileMenu); break;
             case MenuCommand::Calibrate: run(actions.runCalibration); break;
             case MenuCommand::Info: showInfoScreen(); break;
             case MenuCommand::Exit: return 0;
-            case MenuCommand::Input: run(actions.selectInput); break;
+            case MenuCommand::SelectInput: run(actions.selectInput); break;
             case MenuCommand::Repeat: run(actions.runRepeatMode); break;
+            case MenuCommand::Help: {
+                const std::vector<HelpLine> lines = keyHelpOf(MENU_KEYS);
+                showKeyHelp("MAIN MENU", lines);
+                break;
+            }
         }
     }
 }
@@ -132,7 +128,13 @@ void showInfoScreen() {
     printFormatted("\n");
     printFormatted("\t\t\tF10 on the main menu quits\n");
     printFormatted("\n\t\t\tsampler: %s\n", samplerPolicyText());
-    getChar();
+    for (;;) {
+        const int c = getChar();
+        const KeyBinding<InfoKey>* entry = findKeyBinding(INFO_KEYS, keyWordForChar(static_cast<unsigned char>(c)));
+        if (entry->action == InfoKey::Back) return;
+        const std::vector<HelpLine> lines = keyHelpOf(INFO_KEYS);
+        showKeyHelp("INFO", lines);
+    }
 }
 
 }  // namespace zap

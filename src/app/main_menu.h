@@ -4,9 +4,44 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console/key_words.h"
+#include "platform/console/key_bindings.h"
 
 namespace zap {
+
+// What the menu's keys do. The whole key word is compared, so Shift, Ctrl
+// and Alt with a function key do nothing but draw the menu again.
+enum class MenuCommand {
+    EditTrigger,
+    TriggerHold,
+    SelectClock,
+    Acquire,
+    StateListing,
+    TimingDiagram,
+    FileMenu,
+    Calibrate,
+    Info,
+    Exit,
+    SelectInput,
+    Repeat,
+    Help,
+};
+
+inline constexpr std::array<KeyBinding<MenuCommand>, 13> MENU_KEYS{{
+    {KeyMatch::Word, KEY_F1, MenuCommand::EditTrigger, "trigger selection"},
+    {KeyMatch::Word, KEY_F2, MenuCommand::TriggerHold, "the samples in a row the trigger must hold for"},
+    {KeyMatch::Word, KEY_F3, MenuCommand::SelectClock, "clock selection"},
+    {KeyMatch::Word, KEY_F4, MenuCommand::Acquire, "acquire: until the trigger and the samples after it are in"},
+    {KeyMatch::Word, KEY_F5, MenuCommand::StateListing, "state listing"},
+    {KeyMatch::Word, KEY_F6, MenuCommand::TimingDiagram, "timing diagram"},
+    {KeyMatch::Word, KEY_F7, MenuCommand::FileMenu, "file menu: save or load a capture"},
+    {KeyMatch::Word, KEY_F8, MenuCommand::Calibrate, "calibrate: the port, and the fastest clock it holds"},
+    {KeyMatch::Word, KEY_F9, MenuCommand::Info, "INFO"},
+    {KeyMatch::Word, KEY_F10, MenuCommand::Exit, "exit"},
+    // The characters the menu takes besides ?: I, the input screen, and R, repeat mode.
+    {KeyMatch::TypedLetter, 'I', MenuCommand::SelectInput, "the input screen: ports, simulator, logic analyzers"},
+    {KeyMatch::TypedLetter, 'R', MenuCommand::Repeat, "repeat mode: capture again and again, shown in the timing view"},
+    {KeyMatch::Character, '?', MenuCommand::Help, "these keys"},
+}};
 
 // The screens the menu's keys run. A screen that is not there (nullptr)
 // leaves its key doing nothing but redrawing the menu.
@@ -29,31 +64,11 @@ struct MenuActions {
     void (*runRepeatMode)() = nullptr;
 };
 
-// What a key of the main menu runs.
-enum class MenuCommand { Trigger, TriggerHold, Clock, Acquire, State, Timing, File, Calibrate, Info, Exit, Input, Repeat };
-struct MenuKey {
-    KeyWord key;  // a whole key word, or for a letter the letter (either case, from its own key)
-    bool letter;
-    MenuCommand command;
-    const char* help;
-};
-inline constexpr std::array<MenuKey, 12> MAIN_MENU_KEYS{{
-    {KEY_F1, false, MenuCommand::Trigger, "the trigger"},
-    {KEY_F2, false, MenuCommand::TriggerHold, "the samples the trigger must hold for"},
-    {KEY_F3, false, MenuCommand::Clock, "the clock"},
-    {KEY_F4, false, MenuCommand::Acquire, "one capture"},
-    {KEY_F5, false, MenuCommand::State, "the state listing"},
-    {KEY_F6, false, MenuCommand::Timing, "the timing view"},
-    {KEY_F7, false, MenuCommand::File, "the file menu"},
-    {KEY_F8, false, MenuCommand::Calibrate, "the calibration"},
-    {KEY_F9, false, MenuCommand::Info, "INFO"},
-    {KEY_F10, false, MenuCommand::Exit, "exit"},
-    {'I', true, MenuCommand::Input, "the input"},
-    {'R', true, MenuCommand::Repeat, "repeat mode: capture again and again, shown in the timing view"},
+enum class InfoKey { Help, Back };
+inline constexpr std::array<KeyBinding<InfoKey>, 2> INFO_KEYS{{
+    {KeyMatch::Character, '?', InfoKey::Help, "these keys"},
+    {KeyMatch::Any, 0, InfoKey::Back, "back to the main menu"},
 }};
-// The entry the key chooses, or null: a function key with Shift, Ctrl or
-// Alt and every other key only redraw the menu.
-const MenuKey* findMenuKey(KeyWord key);
 
 void drawMainMenu();
 // The menu's input line: the port's as it has always read, or the chosen

@@ -87,7 +87,8 @@ DecoderInfo describe(const srd_decoder& decoder) {
     info.optionalChannels = channelIds(decoder.opt_channels);
     for (const GSList* l = decoder.options; l != nullptr; l = l->next) {
         const auto* option = static_cast<const srd_decoder_option*>(l->data);
-        DecoderOptionInfo out{option->id, kindOf(option->def), {}};
+        DecoderOptionInfo out{option->id, kindOf(option->def), {}, {}};
+        if (option->def != nullptr) out.defaultValue = variantText(option->def);
         for (const GSList* v = option->values; v != nullptr; v = v->next)
             out.allowedValues.push_back(variantText(static_cast<GVariant*>(v->data)));
         info.options.push_back(std::move(out));

@@ -135,7 +135,7 @@ std::string encodeDecoders(const std::vector<DecoderInfo>& decoders) {
     for (const DecoderInfo& d : decoders) {
         out.text(d.id).text(d.name).texts(d.inputs).texts(d.outputs).texts(d.channels).texts(d.optionalChannels);
         out.u32(static_cast<std::uint32_t>(d.options.size()));
-        for (const DecoderOptionInfo& o : d.options) out.text(o.id).u8(static_cast<std::uint8_t>(o.kind)).texts(o.allowedValues);
+        for (const DecoderOptionInfo& o : d.options) out.text(o.id).u8(static_cast<std::uint8_t>(o.kind)).texts(o.allowedValues).text(o.defaultValue);
     }
     return out.frame();
 }
@@ -159,6 +159,7 @@ std::optional<std::vector<DecoderInfo>> decodeDecoders(FrameReader& in) {
             if (kind > static_cast<std::uint8_t>(OptionKind::Text)) return std::nullopt;
             o.kind = static_cast<OptionKind>(kind);
             o.allowedValues = in.texts();
+            o.defaultValue = in.text();
             d.options.push_back(std::move(o));
         }
         decoders.push_back(std::move(d));

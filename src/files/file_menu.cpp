@@ -9,6 +9,7 @@
 #include "files/capture_formats.h"
 #include "files/data_file_storage.h"
 #include "platform/console/console.h"
+#include "platform/console/key_help.h"
 
 namespace zap {
 
@@ -40,7 +41,7 @@ void showFailure(const char* message) {
 std::optional<std::string> readFileName() {
     printFormatted("\t\t\tenter file name : ");
     std::array<char, WORD_BUFFER_SIZE> name{};
-    if (!readLineWord(name)) return std::nullopt;
+    if (!readLineWord(name, "FILE NAME")) return std::nullopt;
     return name.data();
 }
 
@@ -103,10 +104,17 @@ void fileMenu(CaptureSettings& settings, Capture& capture, const ChannelNames& n
     printFormatted("\n\t\t\tF1  - SAVE DATA FILE\n");
     printFormatted("\t\t\tF2  - LOAD DATA FILE\n\n");
     printFormatted("\t\t\tF10 - CANCEL\n\n");
-    switch (readKey()) {
-        case KEY_F1: saveDataFile(settings, capture, names); break;
-        case KEY_F2: loadDataFile(settings, capture); break;
-        default: break;
+    for (;;) {
+        switch (findKeyBinding(FILE_MENU_KEYS, readKey())->action) {
+            case FileMenuKey::Save: saveDataFile(settings, capture, names); return;
+            case FileMenuKey::Load: loadDataFile(settings, capture); return;
+            case FileMenuKey::Cancel: return;
+            case FileMenuKey::Help: {
+                const std::vector<HelpLine> lines = keyHelpOf(FILE_MENU_KEYS);
+                showKeyHelp("FILE MENU", lines);
+                break;
+            }
+        }
     }
 }
 

@@ -84,7 +84,9 @@ void Annotations::finish() {
     byRow_.clear();
     reach_.clear();
     byTexts_.assign(textGroups_.size(), {});
-    for (std::size_t k = 0; k < entries_.size(); ++k) byTexts_[entries_[k].texts].push_back(static_cast<std::uint32_t>(k));
+    // An annotation in no row is shown nowhere, so no search finds it either.
+    for (std::size_t k = 0; k < entries_.size(); ++k)
+        if (entries_[k].row >= 0) byTexts_[entries_[k].texts].push_back(static_cast<std::uint32_t>(k));
     for (std::size_t k = 0; k < entries_.size(); ++k) {
         const int row = entries_[k].row;
         if (row < 0 || row >= INDEXED_ROWS) continue;

@@ -46,6 +46,7 @@ struct DecoderOptionInfo {
     std::string id;
     OptionKind kind = OptionKind::Text;
     std::vector<std::string> allowedValues;  // empty: any value of its kind
+    std::string defaultValue;                // as the library prints it; empty when it has none
 };
 
 struct DecoderInfo {

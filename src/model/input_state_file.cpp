@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "model/state_folder.h"
 #include "platform/fs/atomic_file.h"
 
 namespace zap {
@@ -138,13 +139,7 @@ std::string depthText(std::int64_t samples, std::int64_t microseconds) {
     return std::to_string(microseconds) + "us";
 }
 
-std::string inputStateFilePath() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') return std::string(state) + "/zapla/input";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/zapla/input";
-    return {};
-}
+std::string inputStateFilePath() { return zaplaStateFilePath("input"); }
 
 std::string formatInputState(const InputChoice& choice) {
     std::string text = "# zapla: the input chosen on the input screen (I); zapla writes this file\n";
@@ -221,14 +216,7 @@ bool writeInputState(const InputChoice& choice, std::string& problem) {
         problem = "neither XDG_STATE_HOME nor HOME names a folder for it";
         return false;
     }
-    // Each folder on the way, as private as the rest of a home's state.
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        const std::string folder = path.substr(0, slash);
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-            problem = folder + ": " + std::strerror(errno);
-            return false;
-        }
-    }
+    if (!makeFoldersFor(path, problem)) return false;
     if (replaceFile(path, formatInputState(choice)) != ReplaceResult::Replaced) {
         problem = path + ": " + std::strerror(errno);
         return false;

@@ -1,17 +1,20 @@
 #include "settings/bit_editor.h"
 
+#include <vector>
+
 #include "model/bit_groups.h"
 #include "platform/console/console.h"
+#include "platform/console/key_help.h"
 
 namespace zap {
 
-void editBits(int column, int row, int bitCount, std::uint16_t& pattern, std::uint16_t& dontCare, EdgeMarks* edges,
-              const OtherBitKey& otherKey) {
+BitKey editBits(int column, int row, int bitCount, std::uint16_t& pattern, std::uint16_t& dontCare, EdgeMarks* edges,
+                std::span<const KeyBinding<BitKey>> keys, std::string_view title, const OtherBitAction& onOther) {
     int bit = 0;  // from the top
     for (;;) {
         moveCursor(column + bitGroupsPosition(bit), row);
-        const KeyWord key = readKey();
-        const unsigned character = characterOf(key);
+        const KeyBinding<BitKey>* entry = findKeyBinding(keys, readKey());
+        if (entry == nullptr) continue;
         const auto mask = static_cast<std::uint16_t>(1u << (bitCount - 1 - bit));
         const bool edgeBit = edges != nullptr && bitCount - 1 - bit < edges->bitCount;
         const auto setEdge = [&](std::uint16_t& marks, bool on) {
@@ -28,18 +31,33 @@ void editBits(int column, int row, int bitCount, std::uint16_t& pattern, std::ui
             putChar(shown);
             if (bit < bitCount - 1) ++bit;
         };
-        if (character == characterOf(KEY_ENTER)) return;
-        if (character == '0') set(false, false, '0');
-        else if (character == '1') set(true, false, '1');
-        else if ((character & 0xDF) == 'X') set(true, true, 'X');
-        else if (edgeBit && (character & 0xDF) == 'R') set(true, false, 'R');
-        else if (edgeBit && (character & 0xDF) == 'F') set(false, false, 'F');
-        else if (scanCodeOf(key) == scanCodeOf(KEY_LEFT)) {
-            if (bit > 0) --bit;
-        } else if (scanCodeOf(key) == scanCodeOf(KEY_RIGHT)) {
-            if (bit < bitCount - 1) ++bit;
-        } else if (otherKey) {
-            otherKey(key, bitCount - 1 - bit);
+        switch (entry->action) {
+            case BitKey::Zero: set(false, false, '0'); break;
+            case BitKey::One: set(true, false, '1'); break;
+            case BitKey::DontCare: set(true, true, 'X'); break;
+            // Only the bits of channels that take an edge do.
+            case BitKey::Rising:
+                if (edgeBit) set(true, false, 'R');
+                break;
+            case BitKey::Falling:
+                if (edgeBit) set(false, false, 'F');
+                break;
+            case BitKey::Left:
+                if (bit > 0) --bit;
+                break;
+            case BitKey::Right:
+                if (bit < bitCount - 1) ++bit;
+                break;
+            case BitKey::Help: {
+                const std::vector<HelpLine> lines = keyHelpOf(keys);
+                showKeyHelp(title, lines);
+                break;
+            }
+            case BitKey::Done: return BitKey::Done;
+            default:
+                if (!onOther) return entry->action;
+                onOther(entry->action, bitCount - 1 - bit);
+                break;
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "model/capture.h"
 #include "model/input_state_file.h"
 #include "platform/console/console.h"
+#include "platform/console/key_help.h"
 #include "platform/console/screen_text.h"
 
 namespace zap {
@@ -188,34 +189,48 @@ bool editStreamSettings(InputChoice& choice) {
         const KeyWord key = readKey();
         std::string& text = fields.text[static_cast<std::size_t>(field)];
         const unsigned character = characterOf(key);
-        if (key == KEY_ESC) return false;
-        if (key == KEY_ENTER) {
-            message = takeFields(fields, choice);
-            if (message.empty()) return true;
-        } else if (key == KEY_UP) {
-            field = (field + FIELD_COUNT - 1) % FIELD_COUNT;
-        } else if (key == KEY_DOWN || key == KEY_TAB) {
-            field = (field + 1) % FIELD_COUNT;
-        } else if ((key == KEY_LEFT || key == KEY_RIGHT) && field == RATE && !choice.offer.rates.empty()) {
-            const std::vector<std::uint64_t>& rates = choice.offer.rates;
-            std::string typed;
-            for (const char c : text)
-                if (c != ' ') typed += c;
-            const std::uint64_t now = parseRateText(typed);
-            // The next listed rate past the one shown, either way.
-            std::uint64_t next = key == KEY_RIGHT ? rates.back() : rates.front();
-            for (const std::uint64_t rate : rates) {
-                if (key == KEY_RIGHT && rate > now) {
-                    next = rate;
-                    break;
+        const KeyBinding<InputFieldKey>* entry = findKeyBinding(INPUT_FIELD_KEYS, key);
+        if (entry == nullptr) {
+            if (character >= 0x20 && character < 0x7F && text.size() < 62) text += static_cast<char>(character);
+            continue;
+        }
+        switch (entry->action) {
+            case InputFieldKey::Leave: return false;
+            case InputFieldKey::Take:
+                message = takeFields(fields, choice);
+                if (message.empty()) return true;
+                break;
+            case InputFieldKey::PreviousField: field = (field + FIELD_COUNT - 1) % FIELD_COUNT; break;
+            case InputFieldKey::NextField: field = (field + 1) % FIELD_COUNT; break;
+            case InputFieldKey::RateDown:
+            case InputFieldKey::RateUp: {
+                if (field != RATE || choice.offer.rates.empty()) break;
+                const bool up = entry->action == InputFieldKey::RateUp;
+                const std::vector<std::uint64_t>& rates = choice.offer.rates;
+                std::string typed;
+                for (const char c : text)
+                    if (c != ' ') typed += c;
+                const std::uint64_t now = parseRateText(typed);
+                // The next listed rate past the one shown, either way.
+                std::uint64_t next = up ? rates.back() : rates.front();
+                for (const std::uint64_t rate : rates) {
+                    if (up && rate > now) {
+                        next = rate;
+                        break;
+                    }
+                    if (!up && rate < now) next = rate;
                 }
-                if (key == KEY_LEFT && rate < now) next = rate;
+                text = rateText(next);
+                break;
             }
-            text = rateText(next);
-        } else if (key == KEY_BACKSPACE) {
-            if (!text.empty()) text.pop_back();
-        } else if (character >= 0x20 && character < 0x7F && text.size() < 62) {
-            text += static_cast<char>(character);
+            case InputFieldKey::Erase:
+                if (!text.empty()) text.pop_back();
+                break;
+            case InputFieldKey::Help: {
+                const std::vector<HelpLine> lines = keyHelpOf(INPUT_FIELD_KEYS);
+                showKeyHelp("INPUT SETTINGS", lines);
+                break;
+            }
         }
     }
 }
@@ -252,12 +267,27 @@ bool selectInput(InputChoice& choice, CaptureSettings& settings) {
         const KeyWord key = readKey();
         const unsigned character = characterOf(key);
         const int count = static_cast<int>(found.size());
-        if (key == KEY_ESC) return false;
-        if (key == KEY_UP && cursor > 0) --cursor;
-        else if (key == KEY_DOWN && cursor + 1 < count) ++cursor;
-        else if (character >= '1' && character <= '9' && static_cast<int>(character - '1') < count)
-            cursor = static_cast<int>(character - '1');
-        else if (key == KEY_ENTER && count > 0) {
+        const KeyBinding<InputListKey>* entry = findKeyBinding(INPUT_LIST_KEYS, key);
+        if (entry == nullptr) continue;
+        switch (entry->action) {
+            case InputListKey::Leave: return false;
+            case InputListKey::Up:
+                if (cursor > 0) --cursor;
+                continue;
+            case InputListKey::Down:
+                if (cursor + 1 < count) ++cursor;
+                continue;
+            case InputListKey::Number:
+                if (static_cast<int>(character - '1') < count) cursor = static_cast<int>(character - '1');
+                continue;
+            case InputListKey::Help: {
+                const std::vector<HelpLine> lines = keyHelpOf(INPUT_LIST_KEYS);
+                showKeyHelp("INPUT SELECTION", lines);
+                continue;
+            }
+            case InputListKey::Take: break;
+        }
+        if (count > 0) {
             FoundInput& input = found[static_cast<std::size_t>(cursor)];
             const InputKind* kind = inputKindFor(input.choice.name);
             if (kind == nullptr) continue;

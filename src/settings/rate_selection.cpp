@@ -5,6 +5,7 @@
 
 #include "model/input_state_file.h"
 #include "platform/console/console.h"
+#include "platform/console/key_help.h"
 
 namespace zap {
 
@@ -39,17 +40,25 @@ bool selectStreamRate(InputChoice& choice) {
         moveCursor(1, 24);
         printFormatted("UP/DOWN CHOOSE - ENTER TAKES - ESC LEAVES THE RATE AS IT WAS");
         moveCursor(27, FIRST_ROW + cursor - top);
-        const KeyWord key = readKey();
-        if (key == KEY_ESC) return false;
-        if (key == KEY_ENTER) {
-            const bool changed = choice.rateHz != rates[static_cast<std::size_t>(cursor)];
-            choice.rateHz = rates[static_cast<std::size_t>(cursor)];
-            return changed;
+        const KeyBinding<RateKey>* entry = findKeyBinding(RATE_KEYS, readKey());
+        if (entry == nullptr) continue;
+        switch (entry->action) {
+            case RateKey::Leave: return false;
+            case RateKey::Take: {
+                const bool changed = choice.rateHz != rates[static_cast<std::size_t>(cursor)];
+                choice.rateHz = rates[static_cast<std::size_t>(cursor)];
+                return changed;
+            }
+            case RateKey::Up: cursor = std::max(0, cursor - 1); break;
+            case RateKey::Down: cursor = std::min(count - 1, cursor + 1); break;
+            case RateKey::PageUp: cursor = std::max(0, cursor - ROWS); break;
+            case RateKey::PageDown: cursor = std::min(count - 1, cursor + ROWS); break;
+            case RateKey::Help: {
+                const std::vector<HelpLine> lines = keyHelpOf(RATE_KEYS);
+                showKeyHelp("CLOCK SELECTION", lines);
+                break;
+            }
         }
-        if (key == KEY_UP) cursor = std::max(0, cursor - 1);
-        else if (key == KEY_DOWN) cursor = std::min(count - 1, cursor + 1);
-        else if (key == KEY_PGUP) cursor = std::max(0, cursor - ROWS);
-        else if (key == KEY_PGDN) cursor = std::min(count - 1, cursor + ROWS);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "settings/setting_prompt.h"
 
+#include <vector>
+
 #include "platform/console/console.h"
+#include "platform/console/key_help.h"
 #include "platform/console/line_editor.h"
 #include "platform/console/screen_text.h"
 
@@ -23,6 +26,11 @@ std::optional<std::string> promptLine(int column, int row, const char* label, st
         switch (editor.handle(readKey())) {
             case LineEditor::Outcome::Entered: return editor.text();
             case LineEditor::Outcome::Escaped: return std::nullopt;
+            case LineEditor::Outcome::Help: {
+                const std::vector<HelpLine> lines = editor.helpLines();
+                showKeyHelp("LINE EDITING", lines);
+                break;
+            }
             case LineEditor::Outcome::Editing:
             case LineEditor::Outcome::NotMine: break;
         }

@@ -53,19 +53,12 @@ void editPretrigger(int& pretriggerPercent) {
 }
 
 // The trigger screen's own keys, on the bit under the cursor.
-OtherBitKey extraKeys(CaptureSettings& settings, int channelCount, int* pretriggerPercent) {
-    return [&settings, channelCount, pretriggerPercent](KeyWord key, int bit) {
-        const unsigned character = characterOf(key);
-        for (const TriggerScreenKey& entry : TRIGGER_SCREEN_KEYS) {
-            const bool letter = entry.key >= 'A' && entry.key <= 'Z';
-            if (letter ? (character & 0xDF) != static_cast<unsigned>(entry.key) : character != static_cast<unsigned>(entry.key))
-                continue;
-            if (entry.action == TriggerScreenAction::PulseWidth) editPulse(settings, bit, channelCount);
-            else if (pretriggerPercent != nullptr) editPretrigger(*pretriggerPercent);
-            else continue;
-            showExtras(settings, pretriggerPercent);
-            return;
-        }
+OtherBitAction extraKeys(CaptureSettings& settings, int channelCount, int* pretriggerPercent) {
+    return [&settings, channelCount, pretriggerPercent](BitKey action, int bit) {
+        if (action == BitKey::PulseWidth) editPulse(settings, bit, channelCount);
+        else if (action == BitKey::PretriggerShare && pretriggerPercent != nullptr) editPretrigger(*pretriggerPercent);
+        else return;
+        showExtras(settings, pretriggerPercent);
     };
 }
 
@@ -84,8 +77,8 @@ void editTrigger(CaptureSettings& settings, int* pretriggerPercent) {
                                      settings.triggerFalling, text));
 
     EdgeMarks edges{settings.triggerRising, settings.triggerFalling, CHANNEL_COUNT};
-    editBits(TRIGGER_COLUMN, TRIGGER_ROW, 8, settings.triggerPattern, settings.triggerDontCare, &edges,
-             extraKeys(settings, CHANNEL_COUNT, pretriggerPercent));
+    editBits(TRIGGER_COLUMN, TRIGGER_ROW, 8, settings.triggerPattern, settings.triggerDontCare, &edges, TRIGGER_KEYS,
+             "TRIGGER SELECTION", extraKeys(settings, CHANNEL_COUNT, pretriggerPercent));
 }
 
 void editChannelTrigger(CaptureSettings& settings, int channelCount, int* pretriggerPercent) {
@@ -109,8 +102,8 @@ void editChannelTrigger(CaptureSettings& settings, int channelCount, int* pretri
     moveCursor(column, TRIGGER_ROW);
     printFormatted("%s", shown.c_str());
     EdgeMarks edges{settings.triggerRising, settings.triggerFalling, channelCount};
-    editBits(column, TRIGGER_ROW, channelCount, settings.triggerPattern, settings.triggerDontCare, &edges,
-             extraKeys(settings, channelCount, pretriggerPercent));
+    editBits(column, TRIGGER_ROW, channelCount, settings.triggerPattern, settings.triggerDontCare, &edges, TRIGGER_KEYS,
+             "TRIGGER SELECTION", extraKeys(settings, channelCount, pretriggerPercent));
 }
 
 }  // namespace zap

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/console/console.h"
+#include "platform/console/key_help.h"
 #include "platform/console/line_editor.h"
 
 namespace zap {
@@ -28,6 +29,11 @@ SampleIndex searchAnnotations(const Annotations& annotations, SampleIndex startI
     editor.show();
     for (;;) {
         const LineEditor::Outcome outcome = editor.handle(readKey());
+        if (outcome == LineEditor::Outcome::Help) {
+            const std::vector<HelpLine> lines = editor.helpLines();
+            showKeyHelp("ANNOTATION SEARCH", lines);
+            continue;
+        }
         if (outcome == LineEditor::Outcome::Escaped) return startIndex;
         if (outcome == LineEditor::Outcome::Entered) break;
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/console/console.h"
+#include "platform/console/key_help.h"
 #include "platform/console/line_editor.h"
 
 namespace zap {
@@ -94,6 +95,11 @@ std::optional<SampleIndex> askGoTo(const Capture& capture) {
     editor.show();
     for (;;) {
         const LineEditor::Outcome outcome = editor.handle(readKey());
+        if (outcome == LineEditor::Outcome::Help) {
+            const std::vector<HelpLine> lines = editor.helpLines();
+            showKeyHelp("GO TO", lines);
+            continue;
+        }
         if (outcome == LineEditor::Outcome::Escaped) return std::nullopt;
         if (outcome == LineEditor::Outcome::Entered) break;
     }

@@ -2,12 +2,6 @@
 
 namespace zap {
 
-const ViewKey* findViewKey(std::span<const ViewKey> keys, KeyWord key) {
-    for (const ViewKey& entry : keys)
-        if (entry.scanCode == scanCodeOf(key)) return &entry;
-    return nullptr;
-}
-
 SampleIndex Paging::opening(SampleIndex firstIndex, SampleIndex clockOrigin) const {
     const SampleIndex home = clockOrigin - centre;
     return keepInSamples(firstIndex > home ? firstIndex : home);

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "model/capture.h"
+#include "platform/console/key_bindings.h"
 #include "platform/console/key_words.h"
 
 namespace zap {
@@ -11,13 +12,11 @@ namespace zap {
 // What a view's paging keys ask for.
 enum class ViewMove { Home, PageUp, Centre, End, PageDown, CursorLeft, CursorRight };
 
-struct ViewKey {
-    std::uint8_t scanCode;
-    ViewMove move;
-};
+// Matched on the scan code alone (KeyMatch::ScanCode), so the keypad's
+// digits with Num Lock page too.
+using ViewKey = KeyBinding<ViewMove>;
 
-// Matched on the scan code alone, so the keypad's digits with Num Lock page too.
-const ViewKey* findViewKey(std::span<const ViewKey> keys, KeyWord key);
+inline const ViewKey* findViewKey(std::span<const ViewKey> keys, KeyWord key) { return findKeyBinding(keys, key); }
 
 // A view of `positions` consecutive samples of a capture's sampleCount:
 // the listing's rows, the timing view's columns. Its first sample moves by

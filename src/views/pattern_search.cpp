@@ -5,6 +5,7 @@
 
 #include "model/bit_groups.h"
 #include "platform/console/console.h"
+#include "platform/console/key_help.h"
 #include "settings/bit_editor.h"
 
 namespace zap {
@@ -28,9 +29,19 @@ SearchDirection askDirection() {
     moveCursor(20, 8);
     printFormatted("Search Forward or Reverse (F/R)?");
     for (;;) {
-        const int c = readCharacterKey() & 0xDF;
-        if (c == 'F') return SearchDirection::Forward;
-        if (c == 'R') return SearchDirection::Reverse;
+        const int c = readCharacterKey();
+        const KeyBinding<DirectionKey>* entry =
+            findKeyBinding(SEARCH_DIRECTION_KEYS, static_cast<KeyWord>(static_cast<unsigned char>(c)));
+        if (entry == nullptr) continue;
+        switch (entry->action) {
+            case DirectionKey::Forward: return SearchDirection::Forward;
+            case DirectionKey::Reverse: return SearchDirection::Reverse;
+            case DirectionKey::Help: {
+                const std::vector<HelpLine> lines = keyHelpOf(SEARCH_DIRECTION_KEYS);
+                showKeyHelp("DATA SEARCH", lines);
+                break;
+            }
+        }
     }
 }
 
@@ -106,7 +117,7 @@ SampleIndex searchSamples(const Capture& capture, SampleIndex startIndex) {
     moveCursor(PATTERN_COLUMN, PATTERN_ROW);
     std::array<char, PATTERN_TEXT_SIZE> text{};
     printFormatted("%s", patternText(searchPattern, searchDontCare, text));
-    editBits(PATTERN_COLUMN, PATTERN_ROW, 16, searchPattern, searchDontCare);
+    editBits(PATTERN_COLUMN, PATTERN_ROW, 16, searchPattern, searchDontCare, nullptr, SEARCH_PATTERN_KEYS, "DATA SEARCH");
     const SearchDirection direction = askDirection();
     lastSearch() = SearchRequest{searchPattern, searchDontCare, direction};
 

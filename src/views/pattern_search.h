@@ -1,17 +1,38 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 
 #include "model/capture.h"
+#include "settings/bit_editor.h"
 
 namespace zap {
 
 inline constexpr std::size_t PATTERN_TEXT_SIZE = 20;
 
 enum class SearchDirection { Forward, Reverse };
+
+// The pattern's keys, as the trigger screen's but for edges.
+inline constexpr std::array<KeyBinding<BitKey>, 7> SEARCH_PATTERN_KEYS{{
+    {KeyMatch::Character, characterOf(KEY_ENTER), BitKey::Done, "this pattern: then F or R"},
+    {KeyMatch::Character, '0', BitKey::Zero, "the bit under the cursor: low"},
+    {KeyMatch::Character, '1', BitKey::One, "the bit under the cursor: high"},
+    {KeyMatch::Letter, 'X', BitKey::DontCare, "the bit under the cursor: either (don't care)"},
+    {KeyMatch::ScanCode, KEY_LEFT, BitKey::Left, "the bit to the left"},
+    {KeyMatch::ScanCode, KEY_RIGHT, BitKey::Right, "the bit to the right"},
+    {KeyMatch::Character, '?', BitKey::Help, "these keys"},
+}};
+
+// The direction's keys, read as characters (a key without one is no answer).
+enum class DirectionKey { Forward, Reverse, Help };
+inline constexpr std::array<KeyBinding<DirectionKey>, 3> SEARCH_DIRECTION_KEYS{{
+    {KeyMatch::Letter, 'F', DirectionKey::Forward, "search forward from the sample, it included"},
+    {KeyMatch::Letter, 'R', DirectionKey::Reverse, "search back from the sample, it included"},
+    {KeyMatch::Character, '?', DirectionKey::Help, "these keys"},
+}};
 
 // "XXXX 0000 0001 0000": bits 15..0 as X (don't care), 1 or 0. Returns the buffer.
 char* patternText(std::uint16_t searchPattern, std::uint16_t searchDontCare, std::span<char, PATTERN_TEXT_SIZE> buffer);

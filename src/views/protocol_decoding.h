@@ -15,6 +15,9 @@ public:
     virtual const Annotations& annotations(const Capture& capture) = 0;
     // The decoder line, on the text screen; the caller redraws its own.
     virtual void editSetting(const Capture& capture) = 0;
+    // Which of the decoders' rows the views show, and in which order
+    // (annotations() gives them so), on the text screen.
+    virtual void chooseRows(const Capture& capture) = 0;
 };
 
 }  // namespace zap

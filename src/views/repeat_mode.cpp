@@ -9,6 +9,7 @@
 #include "acquire/capture_run.h"
 #include "model/capture_comparison.h"
 #include "platform/console/console.h"
+#include "platform/console/key_help.h"
 #include "platform/console/screen_text.h"
 #include "platform/graphics/graphics.h"
 #include "platform/pc/pc.h"
@@ -46,6 +47,11 @@ public:
     void editSetting(const Capture& capture) override {
         if (inner_ == nullptr) return;
         inner_->editSetting(capture);
+        for (Kept& kept : kept_) kept.key = {};
+    }
+    void chooseRows(const Capture& capture) override {
+        if (inner_ == nullptr) return;
+        inner_->chooseRows(capture);
         for (Kept& kept : kept_) kept.key = {};
     }
     bool decodes() const { return inner_ != nullptr; }
@@ -208,12 +214,33 @@ private:
                     break;
                 case ViewAction::StopOnText:
                 case ViewAction::StopOnChange: askForStop(entry->action == ViewAction::StopOnText); break;
+                case ViewAction::Help: showHelp(); break;
                 default: break;
             }
             updateLine(true);
             return;
         }
         if (!view_.handleKey(key)) ended_ = true;
+    }
+
+    // Repeat mode's keys, then the view's.
+    void showHelp() {
+        closegraph();
+        std::vector<HelpLine> lines = keyHelpOf(REPEAT_ACTION_KEYS);
+        const std::vector<HelpLine> viewLines = view_.helpLines();
+        lines.insert(lines.end(), viewLines.begin(), viewLines.end());
+        showKeyHelp("REPEAT MODE", lines);
+        reopenGraphics();
+    }
+
+    void reopenGraphics() {
+        if (const int code = openTimingGraphics(); code != 0) {
+            showTimingGraphicsError(code);
+            ended_ = true;
+            return;
+        }
+        // The view draws itself again on the capture it shows.
+        view_.showCapture(*shown_);
     }
 
     // On the text screen, graphics closed and opened again around it.
@@ -245,13 +272,7 @@ private:
                                "CHANNELS 0 TO " + std::to_string(shown_->channelCount - 1) + ", AS 0,2-4");
             }
         }
-        if (const int code = openTimingGraphics(); code != 0) {
-            showTimingGraphicsError(code);
-            ended_ = true;
-            return;
-        }
-        // The view draws itself again on the capture it shows.
-        view_.showCapture(*shown_);
+        reopenGraphics();
     }
 
     void updateLine(bool now) {

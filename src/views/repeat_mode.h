@@ -20,11 +20,12 @@ namespace zap {
 // as it comes, the zoom, the cursor's and marker's places from the
 // trigger, the selected channel and the decoders kept, until Esc. The
 // view's keys work as in F6; these are its own.
-inline constexpr std::array<ActionKey, 4> REPEAT_ACTION_KEYS{{
-    {KeyMatch::Character, ' ', ViewAction::Freeze},
-    {KeyMatch::Letter, 'P', ViewAction::ShowPrevious},
-    {KeyMatch::Letter, 'T', ViewAction::StopOnText},
-    {KeyMatch::Letter, 'C', ViewAction::StopOnChange},
+inline constexpr std::array<ActionKey, 5> REPEAT_ACTION_KEYS{{
+    {KeyMatch::Character, ' ', ViewAction::Freeze, "freeze the picture (capturing goes on) and back"},
+    {KeyMatch::Letter, 'P', ViewAction::ShowPrevious, "the capture before the latest, and back"},
+    {KeyMatch::Letter, 'T', ViewAction::StopOnText, "stop on a capture whose annotations hold a text"},
+    {KeyMatch::Letter, 'C', ViewAction::StopOnChange, "stop on a capture that changes chosen channels"},
+    {KeyMatch::Character, '?', ViewAction::Help, "these keys"},
 }};
 
 // What ends the re-arming besides Esc: a capture whose annotations hold a

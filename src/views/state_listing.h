@@ -7,6 +7,7 @@
 
 #include "model/annotation.h"
 #include "model/capture.h"
+#include "platform/console/mouse_bindings.h"
 #include "views/paging.h"
 #include "views/protocol_decoding.h"
 #include "views/view_action_keys.h"
@@ -25,24 +26,39 @@ inline constexpr int LISTING_NOTE_COLUMN = 70;
 inline constexpr const char* LISTING_NO_TRIGGER_NOTE = "NO TRIGGER";
 inline constexpr const char* LISTING_LATE_MARK = "  *";
 
-inline constexpr Paging LISTING_PAGING{LISTING_ROWS, LISTING_STEP, LISTING_CENTRE_ROW, LISTING_ROWS};
+// A page of `rows` rows under the heading: 24 on a screen of 25 rows, 23
+// on one of 24, with the same step and the same 13th row.
+constexpr Paging listingPaging(int rows) { return Paging{rows, LISTING_STEP, LISTING_CENTRE_ROW, rows}; }
+inline constexpr Paging LISTING_PAGING = listingPaging(LISTING_ROWS);
 
 // Up and Down do nothing.
 inline constexpr std::array<ViewKey, 5> LISTING_KEYS{{
-    {scanCodeOf(KEY_HOME), ViewMove::Home},
-    {scanCodeOf(KEY_PGUP), ViewMove::PageUp},
-    {scanCodeOf(KEY_KEYPAD5), ViewMove::Centre},
-    {scanCodeOf(KEY_END), ViewMove::End},
-    {scanCodeOf(KEY_PGDN), ViewMove::PageDown},
+    {KeyMatch::ScanCode, KEY_HOME, ViewMove::Home, "the first captured sample"},
+    {KeyMatch::ScanCode, KEY_PGUP, ViewMove::PageUp, "20 rows back"},
+    {KeyMatch::ScanCode, KEY_KEYPAD5, ViewMove::Centre, "back around the trigger"},
+    {KeyMatch::ScanCode, KEY_END, ViewMove::End, "the last page"},
+    {KeyMatch::ScanCode, KEY_PGDN, ViewMove::PageDown, "20 rows on"},
 }};
 
-// The listing's measuring keys, as in the timing view.
-inline constexpr std::array<ActionKey, 5> LISTING_ACTION_KEYS{{
-    {KeyMatch::Letter, 'M', ViewAction::SetMarker},
-    {KeyMatch::Word, KEY_BACKSPACE, ViewAction::ClearMarker},
-    {KeyMatch::ScanCode, KEY_DELETE, ViewAction::ClearMarker},
-    {KeyMatch::Letter, 'N', ViewAction::FindNext},
-    {KeyMatch::Letter, 'G', ViewAction::GoTo},
+// The listing's other keys, looked at before the paging keys; the
+// measuring keys as in the timing view.
+inline constexpr std::array<ActionKey, 11> LISTING_ACTION_KEYS{{
+    {KeyMatch::Character, characterOf(KEY_ESC), ViewAction::Leave, "back to the main menu"},
+    {KeyMatch::Letter, 'S', ViewAction::Search, "search for a 0/1/X pattern (F/R: forward, reverse)"},
+    {KeyMatch::Letter, 'N', ViewAction::FindNext, "the last search's next occurrence"},
+    {KeyMatch::Letter, 'G', ViewAction::GoTo, "go to a sample, clock or time"},
+    {KeyMatch::Letter, 'M', ViewAction::SetMarker, "mark the 13th row's sample: times from it"},
+    {KeyMatch::Word, KEY_BACKSPACE, ViewAction::ClearMarker, "remove the mark"},
+    {KeyMatch::ScanCode, KEY_DELETE, ViewAction::ClearMarker, "remove the mark"},
+    {KeyMatch::Letter, 'D', ViewAction::Decoders, "protocol decoders"},
+    {KeyMatch::Letter, 'A', ViewAction::SearchAnnotations, "search the annotations for a text"},
+    {KeyMatch::Letter, 'R', ViewAction::ChooseAnnotationRows, "which annotation rows show, in which order"},
+    {KeyMatch::Character, '?', ViewAction::Help, "these keys"},
+}};
+
+// A click on a row where the terminal reports the mouse.
+inline constexpr std::array<MouseBinding<PointerAction>, 1> LISTING_MOUSE{{
+    {MouseGesture::Click, PointerAction::SelectRow, "the row clicked to the 13th row (as a search result lands)"},
 }};
 
 // With a mark, each row also shows its time from the marked sample, in ms.

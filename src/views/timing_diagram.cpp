@@ -20,7 +20,7 @@ void showTimingDiagram(const Capture& capture, const ChannelNames& names, Protoc
     TimingView view(capture, names, decoding);
     view.open();
     try {
-        while (view.handleKey(readKey())) {
+        while (view.handleKey(readKeyOrMouse())) {
         }
     } catch (...) {
         // The terminal must get its text screen back on every way out.

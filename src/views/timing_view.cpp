@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/console/console.h"
+#include "platform/console/key_help.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/wide_picture.h"
 #include "views/annotation_band.h"
@@ -89,30 +90,31 @@ public:
     bool handleKey(KeyWord key) {
         // The terminal may have changed size while the key was awaited.
         if (wide_) fitWideWindow(currentWideColumns());
-        if (characterOf(key) == characterOf(KEY_ESC)) {
-            closegraph();
-            return false;
-        }
-        if (decoding_ != nullptr)
-            if (const std::optional<bool> open = handleDecodingKey(key)) return *open;
-        if ((characterOf(key) & 0xDF) == 'S') return search();
-        if ((characterOf(key) & 0xDF) == 'W') {
-            togglePicture();
-            return true;
+        if (key == KEY_MOUSE) return handlePointer(mouseEvent());
+        if (const ActionKey* entry = findActionKey(TIMING_ACTION_KEYS, key)) {
+            if (needsDecoding(entry->action) && decoding_ == nullptr) return true;
+            return act(entry->action);
         }
         if (const ViewKey* entry = findViewKey(TIMING_KEYS, key)) {
             TimingViewState next = state_;
-            applyViewMove(next, entry->move, capture(), columns());
+            applyViewMove(next, entry->action, capture(), columns());
             show(next);
-            return true;
         }
-        if (const ActionKey* entry = findActionKey(TIMING_ACTION_KEYS, key)) return act(entry->action);
         return true;
     }
 
     bool act(ViewAction action) {
         TimingViewState next = state_;
         switch (action) {
+            case ViewAction::Leave: closegraph(); return false;
+            case ViewAction::Search: return search();
+            case ViewAction::WidePicture: togglePicture(); return true;
+            case ViewAction::Decoders:
+            case ViewAction::SearchAnnotations:
+            case ViewAction::ChooseAnnotationRows: return onTextScreen(action);
+            case ViewAction::NextAnnotation:
+            case ViewAction::PreviousAnnotation: return stepAnnotation(action == ViewAction::NextAnnotation);
+            case ViewAction::Help: return onTextScreen(action);
             case ViewAction::ZoomIn: zoomTo(next, next.zoom - 1, columns(), capture().sampleCount()); break;
             case ViewAction::ZoomOut: zoomTo(next, next.zoom + 1, columns(), capture().sampleCount()); break;
             case ViewAction::SetMarker: next.marker = next.cursorIndex; break;
@@ -130,13 +132,60 @@ public:
             default: {
                 // The selected channel's digit again puts the plain picture back.
                 const std::optional<int> channel = selectedChannelOf(action);
-                if (channel && *channel >= capture().channelCount) return true;
+                if (!channel || *channel >= capture().channelCount) return true;
                 next.channel = next.channel == channel ? std::nullopt : channel;
                 break;
             }
         }
         show(next);
         return true;
+    }
+
+    // The mouse: the pixel column of the window under the pointer, and what
+    // the gesture does there.
+    bool handlePointer(const MouseEvent& event) {
+        const MouseBinding<PointerAction>* entry = findMouseBinding(TIMING_MOUSE, event);
+        if (entry == nullptr) return true;
+        const std::optional<SampleIndex> column = pointerColumn(event);
+        if (!column) return true;
+        const SampleIndex count = capture().sampleCount();
+        TimingViewState next = state_;
+        keepViewInSamples(next, columns(), count);
+        switch (entry->action) {
+            case PointerAction::PlaceCursor:
+                moveCursorTo(next, sampleAtColumn(next, *column, columns(), count), capture(), columns());
+                break;
+            case PointerAction::PlaceMarker: next.marker = sampleAtColumn(next, *column, columns(), count); break;
+            case PointerAction::ZoomIn: zoomAround(next, next.zoom - 1, *column, columns(), count); break;
+            case PointerAction::ZoomOut: zoomAround(next, next.zoom + 1, *column, columns(), count); break;
+            case PointerAction::SelectRow: return true;
+        }
+        show(next);
+        return true;
+    }
+
+    std::optional<SampleIndex> pointerColumn(const MouseEvent& event) const {
+        if (wide_) {
+            if (!wideLayout_) return std::nullopt;
+            const int cell = event.column - 1 - wideLayout_->labelColumns;
+            if (cell < 0 || cell >= wideLayout_->traceColumns()) return std::nullopt;
+            // Two dot columns to a cell: the pointer is in the middle of one.
+            return SampleIndex{2} * cell + 1;
+        }
+        const std::optional<PicturePixel> pixel = fixedPicturePixelAt(event.column, event.row);
+        if (!pixel || pixel->x < TRACE_LEFT_X) return std::nullopt;
+        return SampleIndex{pixel->x - TRACE_LEFT_X};
+    }
+
+    std::vector<HelpLine> helpLines() const {
+        std::vector<ActionKey> offered;
+        for (const ActionKey& entry : TIMING_ACTION_KEYS)
+            if (decoding_ != nullptr || !needsDecoding(entry.action)) offered.push_back(entry);
+        std::vector<HelpLine> lines;
+        appendKeyHelp(lines, offered);
+        appendKeyHelp(lines, TIMING_KEYS);
+        appendMouseHelp(lines, TIMING_MOUSE);
+        return lines;
     }
 
     // The pixel columns the state's functions page by: the fixed picture's
@@ -175,7 +224,8 @@ public:
     }
 
     std::optional<WideLayout> layoutFor(const WideGrid& grid) const {
-        return wideLayoutFor(grid.columns, grid.rows, longestName(names_), annotationRows(), capture().channelCount);
+        return wideLayoutFor(grid.columns, grid.rows, longestName(names_), annotationRows(), capture().channelCount,
+                             longestRowLabel());
     }
 
     int currentWideColumns() const {
@@ -203,9 +253,10 @@ public:
 
     void paintWide(const WideGrid& grid, WideScene& scene) {
         const std::optional<WideLayout> layout = layoutFor(grid);
+        wideLayout_ = layout;
         if (!layout) {
             scene.reset(grid.columns, grid.rows, grid.cellWidth, grid.cellHeight, 0, 0, 0, 0);
-            scene.write(0, 0, "The wide picture needs a terminal of 80x25.");
+            scene.write(0, 0, "The wide picture needs a terminal of 80x24.");
             return;
         }
         fitWideWindow(2 * layout->traceColumns());
@@ -227,6 +278,13 @@ public:
     // The decoders' annotations, or none without decoding.
     const Annotations* annotations() const {
         return decoding_ != nullptr ? &decoding_->annotations(capture()) : nullptr;
+    }
+    int longestRowLabel() const {
+        const Annotations* shown = annotations();
+        std::size_t longest = 0;
+        if (shown != nullptr)
+            for (const AnnotationRow& row : shown->rows) longest = std::max(longest, row.decoderId.size() + 1 + row.rowId.size());
+        return static_cast<int>(longest);
     }
     int annotationRows() const {
         const Annotations* shown = annotations();
@@ -309,27 +367,36 @@ public:
         writeOwnerLine();
     }
 
-    // D, A, > and <: whether the view stays open; nullopt for other keys.
-    std::optional<bool> handleDecodingKey(KeyWord key) {
-        const unsigned character = characterOf(key);
-        if ((character & 0xDF) == 'D' || (character & 0xDF) == 'A') {
-            closegraph();
-            const SampleIndex from = state_.cursorIndex;
-            SampleIndex result = from;
-            if ((character & 0xDF) == 'D') decoding_->editSetting(capture());
-            else result = searchAnnotations(decoding_->annotations(capture()), from);
-            if (!reopenTimingGraphics()) return false;
-            if (result != from) placeSearchResult(state_, result, capture(), columns());
-            redraw();
-            return true;
+    // D, A, R and ?: a screen of text, then the picture again; false when
+    // graphics cannot open again.
+    bool onTextScreen(ViewAction action) {
+        closegraph();
+        const SampleIndex from = state_.cursorIndex;
+        SampleIndex result = from;
+        switch (action) {
+            case ViewAction::Decoders: decoding_->editSetting(capture()); break;
+            case ViewAction::SearchAnnotations: result = searchAnnotations(decoding_->annotations(capture()), from); break;
+            case ViewAction::ChooseAnnotationRows: decoding_->chooseRows(capture()); break;
+            default: {
+                const std::vector<HelpLine> lines = helpLines();
+                showKeyHelp(wide_ ? "WIDE TIMING PICTURE" : "TIMING DIAGRAM", lines);
+                break;
+            }
         }
-        if (character != '>' && character != '<') return std::nullopt;
+        if (!reopenTimingGraphics()) return false;
+        if (result != from) placeSearchResult(state_, result, capture(), columns());
+        redraw();
+        return true;
+    }
+
+    // > and <: the top row's next or previous annotation.
+    bool stepAnnotation(bool next) {
         const std::optional<SampleIndex> start = stepToAnnotation(decoding_->annotations(capture()), 0, state_.cursorIndex,
-                                                          character == '>' ? AnnotationStep::Next : AnnotationStep::Previous);
+                                                                  next ? AnnotationStep::Next : AnnotationStep::Previous);
         if (!start) return true;
-        TimingViewState next = state_;
-        moveCursorTo(next, *start, capture(), columns());
-        show(next);
+        TimingViewState moved = state_;
+        moveCursorTo(moved, *start, capture(), columns());
+        show(moved);
         return true;
     }
 
@@ -341,6 +408,8 @@ public:
     // The state as the fixed picture last showed it.
     TimingViewState fixedState_;
     bool wide_ = false;
+    // The wide picture's layout as last painted, for the mouse.
+    std::optional<WideLayout> wideLayout_;
     int wideColumns_ = TRACE_COLUMNS;
     // The width the state was last kept in.
     int fittedColumns_ = TRACE_COLUMNS;
@@ -355,5 +424,6 @@ bool TimingView::handleKey(KeyWord key) { return impl_->handleKey(key); }
 void TimingView::showCapture(const Capture& capture) { impl_->showCapture(capture); }
 void TimingView::setOwnerLine(const std::string& text) { impl_->setOwnerLine(text); }
 const TimingViewState& TimingView::state() const { return impl_->state_; }
+std::vector<HelpLine> TimingView::helpLines() const { return impl_->helpLines(); }
 
 }  // namespace zap

@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/capture.h"
 #include "model/channel_names.h"
+#include "platform/console/key_bindings.h"
 #include "platform/console/key_words.h"
 #include "views/protocol_decoding.h"
 #include "views/timing_view_state.h"
@@ -33,6 +35,8 @@ public:
     // fixed one, on the title's row in the wide one. Empty: none.
     void setOwnerLine(const std::string& text);
     const TimingViewState& state() const;
+    // What ? lists for the view's keys and the mouse.
+    std::vector<HelpLine> helpLines() const;
 
 private:
     class Impl;

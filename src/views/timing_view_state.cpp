@@ -1,5 +1,7 @@
 #include "views/timing_view_state.h"
 
+#include <algorithm>
+
 #include "views/pulse_measurement.h"
 
 namespace zap {
@@ -48,18 +50,41 @@ void applyViewMove(TimingViewState& state, ViewMove move, const Capture& capture
     state.cursorIndex = paging.keepInView(state.cursorIndex, state.leftIndex);
 }
 
-void zoomTo(TimingViewState& state, int level, int columns, SampleIndex count) {
-    keepViewInSamples(state, columns, count);
-    const int zoom = keepZoomInRange(level, coarsestZoomFor(count, columns));
-    if (zoom == state.zoom) return;
-    const SampleIndex column = columnOfSample(state.cursorIndex, state.leftIndex, state.zoom);
+namespace {
+
+// The window at another level that keeps `kept` in pixel column `column`.
+void zoomKeeping(TimingViewState& state, int zoom, SampleIndex kept, SampleIndex column, int columns, SampleIndex count) {
     const ZoomScale scale = zoomScale(zoom);
     const Paging paging = timingPagingAt(columns, zoom, count);
     SampleIndex offset = scale.samplesPerColumn > 1 ? column * scale.samplesPerColumn : column / scale.columnsPerSample;
     if (offset > paging.positions - 1) offset = paging.positions - 1;
     state.zoom = zoom;
-    state.leftIndex = paging.keepInSamples(state.cursorIndex - offset);
+    state.leftIndex = paging.keepInSamples(kept - offset);
     state.cursorIndex = paging.keepInView(state.cursorIndex, state.leftIndex);
+}
+
+}  // namespace
+
+SampleIndex sampleAtColumn(const TimingViewState& state, SampleIndex column, int columns, SampleIndex count) {
+    const Paging paging = timingPagingOf(state, columns, count);
+    const SampleIndex last = std::min(state.leftIndex + paging.positions - 1, count - 1);
+    const SampleIndex index = firstSampleOfColumn(std::clamp<SampleIndex>(column, 0, columns - 1), state.leftIndex, state.zoom);
+    return std::clamp(index, std::min(state.leftIndex, last), last);
+}
+
+void zoomAround(TimingViewState& state, int level, SampleIndex column, int columns, SampleIndex count) {
+    keepViewInSamples(state, columns, count);
+    const int zoom = keepZoomInRange(level, coarsestZoomFor(count, columns));
+    if (zoom == state.zoom) return;
+    column = std::clamp<SampleIndex>(column, 0, columns - 1);
+    zoomKeeping(state, zoom, sampleAtColumn(state, column, columns, count), column, columns, count);
+}
+
+void zoomTo(TimingViewState& state, int level, int columns, SampleIndex count) {
+    keepViewInSamples(state, columns, count);
+    const int zoom = keepZoomInRange(level, coarsestZoomFor(count, columns));
+    if (zoom == state.zoom) return;
+    zoomKeeping(state, zoom, state.cursorIndex, columnOfSample(state.cursorIndex, state.leftIndex, state.zoom), columns, count);
 }
 
 void placeSearchResult(TimingViewState& state, SampleIndex index, const Capture& capture, int columns) {

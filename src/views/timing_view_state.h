@@ -46,6 +46,14 @@ void applyViewMove(TimingViewState& state, ViewMove move, const Capture& capture
 // allow, in its column on the screen.
 void zoomTo(TimingViewState& state, int level, int columns, SampleIndex sampleCount = RING_SIZE);
 
+// Another level around a pixel column of the window (the mouse wheel's
+// pointer): the sample there stays in that column as far as the samples
+// allow; the cursor stays on its sample while it is still in the window.
+void zoomAround(TimingViewState& state, int level, SampleIndex column, int columns, SampleIndex sampleCount = RING_SIZE);
+
+// The sample a pixel column of the window shows, inside the capture.
+SampleIndex sampleAtColumn(const TimingViewState& state, SampleIndex column, int columns, SampleIndex sampleCount = RING_SIZE);
+
 // A search result: the window puts it at the centre, within the capture.
 void placeSearchResult(TimingViewState& state, SampleIndex index, const Capture& capture, int columns);
 // The cursor to a sample, the window moving only when the sample is outside it.

@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 
+#include "platform/console/key_bindings.h"
 #include "platform/console/key_words.h"
 
 namespace zap {
@@ -11,6 +12,8 @@ inline constexpr KeyWord KEY_DELETE = 0x5300;
 
 // What a view's keys beyond paging ask for.
 enum class ViewAction {
+    Leave,
+    Search,
     ZoomIn,
     ZoomOut,
     SetMarker,
@@ -30,6 +33,13 @@ enum class ViewAction {
     NextChange,
     FindNext,
     GoTo,
+    WidePicture,
+    Decoders,
+    SearchAnnotations,
+    NextAnnotation,
+    PreviousAnnotation,
+    ChooseAnnotationRows,
+    Help,
     // Repeat mode's own.
     Freeze,
     ShowPrevious,
@@ -43,23 +53,19 @@ constexpr std::optional<int> selectedChannelOf(ViewAction action) {
     return n;
 }
 
-// How a key of a table is recognised.
-enum class KeyMatch {
-    Character,     // the character, from whichever key (the keypad's - and + too)
-    Letter,        // the letter in either case
-    MainKeyboard,  // the character as the main keyboard types it (scan code and character)
-    Word,          // the whole key word
-    ScanCode,      // the scan code alone, whatever the character (Num Lock)
-};
+// The keys that work only with protocol decoding.
+constexpr bool needsDecoding(ViewAction action) {
+    return action == ViewAction::Decoders || action == ViewAction::SearchAnnotations ||
+           action == ViewAction::NextAnnotation || action == ViewAction::PreviousAnnotation ||
+           action == ViewAction::ChooseAnnotationRows;
+}
 
-struct ActionKey {
-    KeyMatch match;
-    KeyWord key;  // a character for Character, Letter and MainKeyboard
-    ViewAction action;
-};
+using ActionKey = KeyBinding<ViewAction>;
 
-bool keyMatches(const ActionKey& entry, KeyWord key);
+// What the views do with the mouse.
+enum class PointerAction { PlaceCursor, PlaceMarker, ZoomIn, ZoomOut, SelectRow };
+
 // The first entry that the key matches, or null.
-const ActionKey* findActionKey(std::span<const ActionKey> keys, KeyWord key);
+inline const ActionKey* findActionKey(std::span<const ActionKey> keys, KeyWord key) { return findKeyBinding(keys, key); }
 
 }  // namespace zap

@@ -22,7 +22,8 @@ void formatTickLabel(RulerTick& tick, const Ruler& ruler) {
 
 }  // namespace
 
-std::optional<WideLayout> wideLayoutFor(int columns, int rows, int longestName, int annotationRows, int channelCount) {
+std::optional<WideLayout> wideLayoutFor(int columns, int rows, int longestName, int annotationRows, int channelCount,
+                                        int longestRowLabel) {
     if (columns < WIDE_SMALLEST_COLUMNS || rows < WIDE_SMALLEST_ROWS) return std::nullopt;
     WideLayout layout;
     layout.columns = columns;
@@ -30,9 +31,16 @@ std::optional<WideLayout> wideLayoutFor(int columns, int rows, int longestName, 
     // "4 " (or "15 ") and the name and a space.
     const int numberColumns = channelCount > 10 ? 3 : 2;
     layout.labelColumns = numberColumns + std::clamp(longestName, 3, WIDE_NAME_LENGTH) + 1;
+    // Whole row labels take only the columns beyond the smallest width, so
+    // that the traces there keep every column they had.
+    if (annotationRows > 0)
+        layout.labelColumns = std::max(layout.labelColumns,
+                                       std::min({longestRowLabel + 1, layout.labelColumns + columns - WIDE_SMALLEST_COLUMNS,
+                                                 columns / WIDE_ROW_LABEL_SHARE}));
     const int between = rows - ROWS_ABOVE_TRACES - READOUT_ROWS;
-    const int wanted = std::clamp(annotationRows, 0, WIDE_ANNOTATION_ROWS);
     const int channels = std::max(channelCount, 1);
+    const int room = std::max(WIDE_ANNOTATION_ROWS, between - 2 * channels);
+    const int wanted = std::clamp(annotationRows, 0, room);
     layout.traceRows = (between - wanted) / channels;
     layout.channelRows = channels;
     if (layout.traceRows < 1) {

@@ -41,21 +41,28 @@ struct WideLayout {
 };
 
 inline constexpr int WIDE_SMALLEST_COLUMNS = 80;
-inline constexpr int WIDE_SMALLEST_ROWS = 25;
+inline constexpr int WIDE_SMALLEST_ROWS = 24;
 // Longest channel name the label column shows.
 inline constexpr int WIDE_NAME_LENGTH = 8;
 
-// Annotation rows a layout makes room for; the traces stay at least two
-// rows tall at 80x25 with all of them.
+// Annotation rows a layout makes room for in any case; more where the
+// traces keep two rows each with them. The traces stay at least two rows
+// tall at 80x24 with five.
 inline constexpr int WIDE_ANNOTATION_ROWS = 5;
+// The label column takes at most this share of the columns for the
+// annotation rows' labels ("uart rx-data"), and only the columns beyond
+// WIDE_SMALLEST_COLUMNS; longer ones are shortened.
+inline constexpr int WIDE_ROW_LABEL_SHARE = 5;
 
 // The layout for a terminal, with the label column wide enough for the
-// longest name (cut at WIDE_NAME_LENGTH) and the channel number, room
-// under the traces for annotationRows rows (at most WIDE_ANNOTATION_ROWS),
-// and a band for each of channelCount channels, at least two rows tall
-// where they fit, else one row each for as many as fit; nothing below 80x25.
+// longest name (cut at WIDE_NAME_LENGTH) and the channel number, and for
+// the longest annotation row label as far as WIDE_ROW_LABEL_SHARE allows,
+// room under the traces for annotationRows rows (WIDE_ANNOTATION_ROWS,
+// or as many as leave the traces two rows each), and a band for each of
+// channelCount channels, at least two rows tall where they fit, else one
+// row each for as many as fit; nothing below 80x24.
 std::optional<WideLayout> wideLayoutFor(int columns, int rows, int longestName, int annotationRows = 0,
-                                        int channelCount = CHANNEL_COUNT);
+                                        int channelCount = CHANNEL_COUNT, int longestRowLabel = 0);
 
 // The window's first sample after its width changed to `samples`: the cursor
 // keeps its place in the window (as a fraction of the width) where that fits

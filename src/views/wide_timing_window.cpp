@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/annotation_row_choice.h"
 #include "views/annotation_band.h"
 #include "views/measurement_text.h"
 #include "views/sample_row.h"
@@ -130,28 +131,12 @@ void writeAnnotation(WideScene& scene, int row, int first, int last, bool openLe
     scene.write(first + 1 + (cells - 2 - static_cast<int>(text.size())) / 2, row, text);
 }
 
-// A decoder row's id in `width` characters: whole where it fits, else the
-// initials of its leading parts and its last part ("mosi-bits" as "m-bits"),
-// which tells a decoder's rows apart better than a cut.
-std::string annotationRowLabel(std::string_view rowId, std::size_t width) {
-    if (rowId.size() <= width) return std::string(rowId);
-    std::string label;
-    std::size_t dash = 0;
-    while ((dash = rowId.find('-')) != std::string_view::npos) {
-        if (dash > 0) label += rowId[0];
-        label += '-';
-        rowId.remove_prefix(dash + 1);
-    }
-    label += rowId;
-    return label.substr(0, width);
-}
-
 void drawAnnotationRows(const Annotations& annotations, const WideTimingState& state, const WideLayout& layout,
                         const WideGrid& grid, WideScene& scene) {
     const int shown = std::min(layout.annotationRows, static_cast<int>(annotations.rows.size()));
     for (int row = 0; row < shown; ++row)
         scene.write(0, layout.annotationTopRow + row,
-                    annotationRowLabel(annotations.rows[static_cast<std::size_t>(row)].rowId,
+                    annotationRowLabel(annotations.rows[static_cast<std::size_t>(row)],
                                        static_cast<std::size_t>(layout.labelColumns - 1)));
     const int width = scene.picture.width();
     const SampleIndex windowEnd = state.leftIndex + state.samples;

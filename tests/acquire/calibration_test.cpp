@@ -102,8 +102,9 @@ TEST_F(CalibrationTest, PortChoiceMeasurementAndConfigurationReadBackByStartUp) 
     struct Case {
         const char* typed;  // ignored keys, then the choice
         std::uint16_t port;
+        char digit;  // echoed after the prompt
     };
-    for (const Case& c : {Case{"1", LPT1_STATUS_ADDRESS}, Case{"x3\x1b" "0 2", LPT2_STATUS_ADDRESS}}) {
+    for (const Case& c : {Case{"1", LPT1_STATUS_ADDRESS, '1'}, Case{"x3\x1b" "0 2", LPT2_STATUS_ADDRESS, '2'}}) {
         SCOPED_TRACE(c.typed);
         resetAnalyzerStateForTests();
         clearScreen();
@@ -112,7 +113,7 @@ TEST_F(CalibrationTest, PortChoiceMeasurementAndConfigurationReadBackByStartUp) 
         console.type(c.typed).key(keyWordForChar(' '));
         runCalibration();
         EXPECT_EQ(console.keysLeft(), 0u);
-        EXPECT_EQ(textScreen().rowText(1), "Select port LPT1 or LPT2 (1/2) :complete - press any key");
+        EXPECT_EQ(textScreen().rowText(1), std::string("Select port LPT1 or LPT2 (1/2) :") + c.digit + " complete - press any key");
         std::array<char, CALIBRATION_REPORT_TEXT_SIZE> report{};
         // Wider than the screen, it is broken after its second " -".
         const std::string shown = textScreen().rowText(4).empty()

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/analyzer_decoding.h"
 #include "platform/console/console.h"
@@ -10,6 +12,7 @@
 #include "settings/decoder_line.h"
 #include "support/decode_fixtures.h"
 #include "support/fresh_state.h"
+#include "support/temp_dir.h"
 #include "support/timing_view_script.h"
 #include "views/state_listing.h"
 #include "views/timing_diagram.h"
@@ -25,10 +28,13 @@ using testing::SERIAL_SAMPLES_PER_BIT;
 // holds the first byte's start and the timing view's opening window its frame.
 constexpr int SERIAL_START = TRIGGER_INDEX - 30;
 const std::string UART = "uart:rx=3:baudrate=" + std::to_string(SERIAL_BAUD);
+constexpr KeyWord CTRL_U = 0x1615;
 
 class AnalyzerDecodingTest : public testing::FreshStateTest {
 protected:
     AnalyzerDecodingTest() {
+        // The decoder line's history is written here, not in the home of whoever runs the tests.
+        ::setenv("XDG_STATE_HOME", (home.path() / "state").c_str(), 1);
         capture = testing::idleCapture();
         testing::putSerial(capture, "HI", 3, SERIAL_START);
     }
@@ -51,6 +57,7 @@ protected:
         return text;
     }
 
+    testing::TempDir home;
     Capture capture;
     AnalyzerDecoding decoding;
 };
@@ -104,18 +111,140 @@ TEST_F(AnalyzerDecodingTest, EscKeepsTheSettingAndAnEmptyLineRemovesIt) {
     EXPECT_EQ(decoding.setting(), UART);
     EXPECT_FALSE(decoding.annotations(capture).empty());
 
-    console.type("D").type("x").key(KEY_BACKSPACE).key(KEY_ENTER);
+    // The line opens with the setting: Ctrl-U takes it away.
+    console.type("D").key(CTRL_U).type("x").key(KEY_BACKSPACE).key(KEY_ENTER);
     listing();
     EXPECT_EQ(decoding.setting(), "");
     EXPECT_TRUE(decoding.annotations(capture).empty());
     for (int r = 2; r <= 25; ++r) EXPECT_EQ(row(r).size(), 47u) << r;
 }
 
+TEST_F(AnalyzerDecodingTest, TheLineOpensWithTheSettingToEditInPlaceWithChannelsByName) {
+    console.type("D").type(UART).key(KEY_ENTER);
+    // rx=3 to rx=ch3: Home, past "uart:rx=", Delete, and the name typed in its place.
+    console.type("D").key(KEY_HOME);
+    for (int k = 0; k < 8; ++k) console.key(KEY_RIGHT);
+    console.key(0x5300).type("ch3").key(KEY_ENTER);
+    listing();
+    const std::string byName = "uart:rx=ch3:baudrate=" + std::to_string(SERIAL_BAUD);
+    EXPECT_EQ(decoding.setting(), byName);
+    const SampleIndex data = firstDataStart(decoding, capture);
+    ASSERT_GT(data, 0);
+    EXPECT_EQ(row(rowOf(data)).substr(49), "0 48") << screenText();
+
+    // The configured names, as the capture's channels are called.
+    state().channelNamesLine = "CLK MOSI CS SER X";
+    console.type("D").key(CTRL_U).type("uart:rx=ser:baudrate=" + std::to_string(SERIAL_BAUD)).key(KEY_ENTER);
+    listing();
+    EXPECT_EQ(firstDataStart(decoding, capture), data);
+    // A name no channel has is refused in place, the line kept to mend.
+    console.type("D").key(CTRL_U).type("uart:rx=SCK").key(KEY_ENTER);
+    try {
+        showStateListing(capture, &decoding);
+    } catch (const ConsoleClosed&) {
+        // Still on the decoder line.
+    }
+    EXPECT_EQ(row(DECODER_MESSAGE_ROW), "uart: channel rx=SCK is not one of 0..4");
+    EXPECT_EQ(row(DECODER_LINE_ROW), std::string(DECODER_LINE_PROMPT) + "uart:rx=SCK");
+    EXPECT_EQ(decoding.setting(), "uart:rx=ser:baudrate=" + std::to_string(SERIAL_BAUD));
+}
+
+TEST_F(AnalyzerDecodingTest, UpAndDownStepThroughTheSettingsUsedBeforeKeptAcrossRuns) {
+    console.type("D").type("uart:rx=1").key(KEY_ENTER).key(keyWordForChar(' '));
+    console.type("D").key(CTRL_U).type(UART).key(KEY_ENTER);
+    listing();
+    // Up, Up: the older one; Down: the newer; Down again: the line as it was typed.
+    console.type("D").key(CTRL_U).type("spi").key(KEY_UP).key(KEY_UP).key(KEY_DOWN).key(KEY_DOWN).key(KEY_ENTER);
+    try {
+        showStateListing(capture, &decoding);
+    } catch (const ConsoleClosed&) {
+    }
+    EXPECT_EQ(row(DECODER_LINE_ROW), std::string(DECODER_LINE_PROMPT) + "spi");
+    EXPECT_EQ(decoding.setting(), UART);
+
+    EXPECT_EQ(home.read("state/zapla/decoders"), "uart:rx=1\n" + UART + "\n");
+    // The next run: a line that opens empty, and Up gives the newest.
+    AnalyzerDecoding nextRun;
+    console.type("D").key(KEY_UP).key(KEY_UP).key(KEY_ENTER).key(keyWordForChar(' ')).key(KEY_ESC);
+    showStateListing(capture, &nextRun);
+    EXPECT_EQ(nextRun.setting(), "uart:rx=1");
+}
+
+TEST_F(AnalyzerDecodingTest, TabShowsTheChannelsAndOptionsOfTheDecoderAtTheCursor) {
+    struct Case {
+        const char* typed;
+        std::vector<KeyWord> keys;  // after the text
+        std::vector<std::string> shown;
+        std::string notShown;
+    } const cases[] = {
+        {"uart:baudrate=9600",
+         {KEY_TAB},
+         {"uart - Universal Asynchronous Receiver/Transmitter", "channels, required: none", "channels, optional: rx tx",
+          "  baudrate=115200  a whole number", "  parity=none  one of: none odd even zero one ignore"},
+         "page 1 of"},
+        // They follow the cursor into the next decoder, and back.
+        {"uart:rx=3,spi", {KEY_TAB}, {"channels, required: clk", "channels, optional: miso mosi cs"}, "baudrate"},
+        {"uart:rx=3,spi", {KEY_TAB, KEY_HOME}, {"channels, optional: rx tx"}, "miso"},
+        {"", {KEY_TAB}, {"The cursor is in no decoder's id"}, "page 1 of"},
+        {"nosuch", {KEY_TAB}, {"No decoder is called nosuch"}, "page 1 of"},
+        // Tab again: the list.
+        {"uart", {KEY_TAB, KEY_TAB}, {"page 1 of"}, "channels, optional"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        console.type("D").type(c.typed);
+        for (const KeyWord key : c.keys) console.key(key);
+        try {
+            showStateListing(capture, &decoding);
+        } catch (const ConsoleClosed&) {
+            // Still on the decoder line.
+        }
+        const std::string screen = screenText();
+        for (const std::string& text : c.shown) EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+        EXPECT_EQ(screen.find(c.notShown), std::string::npos) << c.notShown << "\n" << screen;
+    }
+}
+
+TEST_F(AnalyzerDecodingTest, OnTwentyFourRowsTheLineAndItsHelpMoveUpARow) {
+    console.setTextRows(24);
+    console.type("D").type("uart:rx=9").key(KEY_ENTER);
+    try {
+        showStateListing(capture, &decoding);
+    } catch (const ConsoleClosed&) {
+    }
+    EXPECT_EQ(textScreen().rows(), 24);
+    EXPECT_NE(row(1).find("PROTOCOL DECODERS"), std::string::npos) << screenText();
+    EXPECT_EQ(row(DECODER_LINE_ROW - 2), "current:  none");
+    EXPECT_EQ(row(DECODER_LINE_ROW - 1), std::string(DECODER_LINE_PROMPT) + "uart:rx=9");
+    EXPECT_EQ(row(DECODER_MESSAGE_ROW - 1), "uart: channel rx=9 is not one of 0..4");
+    EXPECT_EQ(row(24), "Enter applies - an empty line removes all - Esc keeps the current one");
+}
+
+TEST_F(AnalyzerDecodingTest, RChoosesWhichRowsShowAndInWhichOrder) {
+    console.type("D").type(UART).key(KEY_ENTER);
+    listing();
+    const std::vector<AnnotationRow> decoded = decoding.annotations(capture).rows;
+    ASSERT_GE(decoded.size(), 2u);
+    // The second row up to the top, then the row now second hidden.
+    console.type("R").key(KEY_DOWN).key(KEY_PGUP).key(KEY_DOWN).type(" ").key(KEY_ENTER);
+    listing();
+    std::vector<AnnotationRow> expected{decoded[1]};
+    for (std::size_t k = 2; k < decoded.size(); ++k) expected.push_back(decoded[k]);
+    EXPECT_EQ(decoding.annotations(capture).rows, expected);
+    for (const Annotation& a : decoding.annotations(capture))
+        EXPECT_FALSE(a.row >= 0 && decoding.annotations(capture).rows[static_cast<std::size_t>(a.row)] == decoded[0]);
+    // The choice holds for the next decode; Esc leaves it as it was.
+    console.type("R").type(" ").key(KEY_ESC);
+    listing();
+    decoding.refresh(capture);
+    EXPECT_EQ(decoding.annotations(capture).rows, expected);
+}
+
 TEST_F(AnalyzerDecodingTest, NothingFoundIsSaidAndTheSettingHeldForTheNextCapture) {
     console.type("D").type("uart:rx=1").key(KEY_ENTER).key(keyWordForChar(' '));
     listing();
     EXPECT_EQ(decoding.setting(), "uart:rx=1");
-    console.type("D").type(UART).key(KEY_ENTER);
+    console.type("D").key(CTRL_U).type(UART).key(KEY_ENTER);
     listing();
 
     // A new capture (an acquisition, a load) is decoded with the setting.

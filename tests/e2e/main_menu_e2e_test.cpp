@@ -63,9 +63,9 @@ TEST_F(MainMenuE2ETest, F10EndsWithStatusZeroLeavingTheMenu) {
 
 TEST_F(MainMenuE2ETest, SmallWindowShowsANoticeAndTheMenuComesBack) {
     session.resize(40, 10);
-    ASSERT_TRUE(session.waitForText("ZAP needs 80x25 - please enlarge")) << session.capture();
+    ASSERT_TRUE(session.waitForText("ZAP needs 80x24 - please enlarge")) << session.capture();
     session.resize(79, 25);
-    ASSERT_TRUE(session.waitForText("ZAP needs an 80x25 terminal - please enlarge this window")) << session.capture();
+    ASSERT_TRUE(session.waitForText("ZAP needs an 80x24 terminal - please enlarge this window")) << session.capture();
     session.resize(80, 25);
     ASSERT_TRUE(session.waitForTextGone("ZAP needs")) << session.capture();
     ASSERT_TRUE(session.waitForText("F10 - exit")) << session.capture();

@@ -136,7 +136,7 @@ TEST_P(ScreenRedrawE2ETest, SmallWindowShowsTheNoticeAndTheScreenComesBack) {
     const std::string before = session.capture();
 
     session.resize(40, 10);
-    ASSERT_TRUE(session.waitForText("ZAP needs 80x25 - please enlarge")) << session.capture();
+    ASSERT_TRUE(session.waitForText("ZAP needs 80x24 - please enlarge")) << session.capture();
     session.resize(80, 25);
     EXPECT_TRUE(session.waitForScreen(before)) << "before:\n" << before << "after:\n" << session.capture();
     EXPECT_TRUE(GetParam().answers(session));

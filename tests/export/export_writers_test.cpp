@@ -40,7 +40,7 @@ const std::string VCD_DECLARATIONS =
     "$var wire 1 a ch0 $end\n"
     "$comment ch1: status bit 4, connector pin 13 (SELECT) $end\n"
     "$var wire 1 b ch1 $end\n"
-    "$comment ch2: status bit 5, connector pin 12 (PAPER OUT) $end\n"
+    "$comment ch2: status bit 5, connector pin 12 (PAPER END) $end\n"
     "$var wire 1 c ch2 $end\n"
     "$comment ch3: status bit 6, connector pin 10 (ACK) $end\n"
     "$var wire 1 d ch3 $end\n"

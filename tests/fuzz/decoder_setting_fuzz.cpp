@@ -12,8 +12,8 @@ namespace {
 
 const std::vector<zap::DecoderInfo> INSTALLED = {
     {"uart", "UART", {"logic"}, {"uart"}, {}, {"rx", "tx"},
-     {{"baudrate", zap::OptionKind::Integer, {}}, {"format", zap::OptionKind::Text, {"ascii", "hex"}},
-      {"stop_bits", zap::OptionKind::Real, {}}}},
+     {{"baudrate", zap::OptionKind::Integer, {}, {}}, {"format", zap::OptionKind::Text, {"ascii", "hex"}, {}},
+      {"stop_bits", zap::OptionKind::Real, {}, {}}}},
     {"spi", "SPI", {"logic"}, {"spi"}, {"clk"}, {"miso", "mosi", "cs"}, {}},
     {"i2c", "I2C", {"logic"}, {"i2c"}, {"scl", "sda"}, {}, {}},
     {"eeprom24xx", "EEPROM", {"i2c"}, {}, {}, {}, {}},

@@ -83,11 +83,11 @@ TEST(DecoderSettingParse, BadStructureIsRefusedNamingThePart) {
 // Decoders as the library describes them, cut down to what the check reads.
 const std::vector<DecoderInfo> INSTALLED = {
     {"uart", "UART", {"logic"}, {"uart"}, {}, {"rx", "tx"},
-     {{"baudrate", OptionKind::Integer, {}}, {"format", OptionKind::Text, {"ascii", "dec", "hex"}},
-      {"stop_bits", OptionKind::Real, {}}, {"num_data_bits", OptionKind::Integer, {"5", "6", "7", "8", "9"}}}},
+     {{"baudrate", OptionKind::Integer, {}, {}}, {"format", OptionKind::Text, {"ascii", "dec", "hex"}, {}},
+      {"stop_bits", OptionKind::Real, {}, {}}, {"num_data_bits", OptionKind::Integer, {"5", "6", "7", "8", "9"}, {}}}},
     {"spi", "SPI", {"logic"}, {"spi"}, {"clk"}, {"miso", "mosi", "cs"}, {}},
     {"i2c", "I2C", {"logic"}, {"i2c"}, {"scl", "sda"}, {}, {}},
-    {"eeprom24xx", "24xx I2C EEPROM", {"i2c"}, {}, {}, {}, {{"chip", OptionKind::Text, {"generic", "microchip_24lc02b"}}}},
+    {"eeprom24xx", "24xx I2C EEPROM", {"i2c"}, {}, {}, {}, {{"chip", OptionKind::Text, {"generic", "microchip_24lc02b"}, {}}}},
 };
 
 std::string checkProblem(const char* text) {

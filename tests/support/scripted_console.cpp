@@ -35,6 +35,19 @@ ScriptedConsole& ScriptedConsole::type(std::string_view text) {
     return *this;
 }
 
+ScriptedConsole& ScriptedConsole::mouse(const MouseEvent& event) {
+    queue_.push_back(KEY_MOUSE);
+    mouse_.push_back(event);
+    return *this;
+}
+
+std::optional<MouseEvent> ScriptedConsole::takeMouseEvent() {
+    if (mouse_.empty()) return std::nullopt;
+    const MouseEvent event = mouse_.front();
+    mouse_.pop_front();
+    return event;
+}
+
 void ScriptedConsole::present(const TextScreen&, PicturePresenter* picture) {
     ++presents_;
     if (picture != nullptr && caps_) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "acquire/status_lines.h"
+#include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/wide_picture.h"
 #include "platform/pc/pc.h"
@@ -65,6 +66,7 @@ public:
         return kept;
     }
     void editSetting(const Capture&) override {}
+    void chooseRows(const Capture&) override {}
     int decodes = 0;
 
 private:
@@ -274,6 +276,27 @@ TEST(RepeatChannels, ListsReadAndShow) {
     for (const char* bad : {"", "5", "1-", "3-1", "a", "1,,2", "1 2"}) EXPECT_FALSE(parseChannelList(bad, 5)) << bad;
     EXPECT_EQ(channelListText(0x1D), "0,2-4");
     EXPECT_EQ(channelListText(0x8001), "0,15");
+}
+
+TEST_F(RepeatModeTest, QuestionMarkListsRepeatModesKeysAndTheViewsOnes) {
+    useScriptedPortForCapture(blockScript());
+    // ? after the first capture, and no key to close the help: the help is
+    // what the screen holds when the keys run out.
+    bool asked = false;
+    EXPECT_THROW(runRepeatMode(
+                     state(), [](const Capture& c) { return defaultChannelNames(c.channelCount); }, nullptr, {},
+                     [&](const RepeatReport&, const Capture&) {
+                         if (!asked) console.key(keyWordForChar('?'));
+                         asked = true;
+                     }),
+                 ConsoleClosed);
+    EXPECT_NE(textScreen().rowText(2).find("REPEAT MODE - KEYS"), std::string::npos);
+    const std::string help = textScreen().text();
+    for (const char* line : {"freeze the picture (capturing goes on) and back", "the capture before the latest, and back",
+                             "stop on a capture whose annotations hold a text", "search for a 0/1/X pattern (F/R: forward, reverse)",
+                             "zoom out (to the whole capture)"})
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+    EXPECT_FALSE(graphicsOpen());
 }
 
 }  // namespace

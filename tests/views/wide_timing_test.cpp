@@ -48,11 +48,14 @@ TEST(WideLayout, TracesAsTallAsTheTerminalAllowsLabelsAsWideAsTheNames) {
         {250, 60, 16, 0, layout(250, 60, 11, 10)},
         {81, 26, 8, 0, layout(81, 26, 11, 4)},
         {79, 25, 3, 0, std::nullopt},
-        {80, 24, 3, 0, std::nullopt},
+        {80, 24, 3, 0, layout(80, 24, 6, 3)},
+        {80, 23, 3, 0, std::nullopt},
         // Annotation rows fit in the rows the traces leave over, or take some of theirs.
         {80, 25, 3, 4, layout(80, 25, 6, 3, 4)},
         {80, 25, 3, 5, layout(80, 25, 6, 2, 5)},
-        {80, 25, 3, 12, layout(80, 25, 6, 2, 5)},
+        // More than five where the traces keep two rows each.
+        {80, 25, 3, 12, layout(80, 25, 6, 2, 9)},
+        {80, 24, 3, 5, layout(80, 24, 6, 2, 5)},
         {160, 50, 5, 2, layout(160, 50, 8, 8, 2)},
         {160, 50, 5, 3, layout(160, 50, 8, 8, 3)},
     };

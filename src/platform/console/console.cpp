@@ -1,6 +1,7 @@
 #include "platform/console/console.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/key_bindings.h"
+#include "platform/console/key_help.h"
 #include "platform/console/utf8_sequence.h"
 
 namespace zap {
@@ -23,8 +26,20 @@ PicturePresenter* activePicture = nullptr;
 int pendingScanCode = -1;
 // What readWord's last line still holds after the word it returned.
 std::string unreadLine;
+
+// A key word from the driver, with its event when it is KEY_MOUSE.
+struct Input {
+    KeyWord key;
+    std::optional<MouseEvent> mouse;
+};
 // Keys that keyReady has already taken from the driver.
-std::deque<KeyWord> polledKeys;
+std::deque<Input> polledKeys;
+
+// Whether the terminal is reporting the mouse: only while a screen waits
+// with readKeyOrMouse, so that everywhere else the terminal's own mouse
+// (selecting text) works as usual.
+bool mouseReporting = false;
+MouseEvent lastMouse;
 
 std::chrono::steady_clock::time_point lastPresent{};
 constexpr auto KEY_READY_PRESENT_INTERVAL = std::chrono::milliseconds(20);
@@ -34,14 +49,38 @@ ConsoleDriver& driver() {
     return *activeDriver;
 }
 
-KeyWord waitForKey() {
+void reportMouse(bool on) {
+    if (on == mouseReporting) return;
+    mouseReporting = on;
+    driver().reportMouse(on);
+}
+
+// Every KEY_MOUSE takes its event from the driver at once, so the two stay paired.
+std::optional<Input> fromDriver(bool wait) {
+    const std::optional<KeyWord> key = driver().nextKey(wait);
+    if (!key) return std::nullopt;
+    Input input{*key, std::nullopt};
+    if (*key == KEY_MOUSE) input.mouse = driver().takeMouseEvent();
+    return input;
+}
+
+Input waitForInput() {
     if (!polledKeys.empty()) {
-        const KeyWord key = polledKeys.front();
+        const Input input = polledKeys.front();
         polledKeys.pop_front();
-        return key;
+        return input;
     }
     presentConsole();
-    return *driver().nextKey(true);
+    return *fromDriver(true);
+}
+
+// A key; mouse reports, should any still come, are no key.
+KeyWord waitForKey() {
+    reportMouse(false);
+    for (;;) {
+        const Input input = waitForInput();
+        if (input.key != KEY_MOUSE) return input.key;
+    }
 }
 
 // A character typed beyond ASCII comes as one key word per UTF-8 byte.
@@ -51,10 +90,10 @@ void dropRestOfCharacter(KeyWord first) {
     if ((first >> 8) != 0) return;
     const std::size_t length = utf8SequenceLength(static_cast<unsigned char>(first & 0xFF));
     for (std::size_t i = 1; i < length; ++i) {
-        std::optional<KeyWord> next;
+        std::optional<Input> next;
         if (!polledKeys.empty()) next = polledKeys.front();
-        else if ((next = driver().nextKey(false))) polledKeys.push_back(*next);
-        if (!next || (*next >> 8) != 0 || !isUtf8Continuation(static_cast<unsigned char>(*next & 0xFF))) return;
+        else if ((next = fromDriver(false))) polledKeys.push_back(*next);
+        if (!next || (next->key >> 8) != 0 || !isUtf8Continuation(static_cast<unsigned char>(next->key & 0xFF))) return;
         polledKeys.pop_front();
     }
 }
@@ -130,6 +169,7 @@ public:
         abandonPartial();
         return bytes_;
     }
+    bool empty() const { return bytes_.empty() && partial_.empty(); }
 
 private:
     void finishPartial() {
@@ -161,25 +201,46 @@ private:
 
 enum class LineEnd { Enter, EscapeToo };
 
+enum class LineKey { Take, GiveUp, Erase, Help };
+constexpr std::array<KeyBinding<LineKey>, 5> LINE_KEYS{{
+    {KeyMatch::Character, '\r', LineKey::Take, "take what is typed"},
+    {KeyMatch::Character, 0x1B, LineKey::GiveUp, "give the prompt up"},
+    {KeyMatch::Character, '\b', LineKey::Erase, "take the last character back"},
+    {KeyMatch::Character, 0x7F, LineKey::Erase, "take the last character back"},
+    {KeyMatch::Character, '?', LineKey::Help, "these keys, on an empty line (after a character it is typed)"},
+}};
+
+void showLineHelp(LineEnd end, std::string_view title) {
+    std::vector<KeyBinding<LineKey>> keys;
+    for (const KeyBinding<LineKey>& row : LINE_KEYS)
+        if (row.action != LineKey::GiveUp || end == LineEnd::EscapeToo) keys.push_back(row);
+    const std::vector<HelpLine> lines = keyHelpOf(keys);
+    showKeyHelp(title, lines);
+}
+
 // One edited, echoed line, ended by Enter, or given up by Esc (nothing) where
-// the caller lets it.
-std::optional<std::string> readLine(LineEnd end = LineEnd::Enter) {
+// the caller lets it. With a help title, ? on an empty line shows the keys.
+std::optional<std::string> readLine(LineEnd end = LineEnd::Enter, std::string_view helpTitle = {}) {
     TypedLine line;
     for (;;) {
         const KeyWord key = waitForKey();
         const unsigned char c = static_cast<unsigned char>(key & 0xFF);
-        if (c == '\r') {
-            std::string text = line.finish();
-            theScreen.write('\n');
-            return text;
-        }
-        if (c == 0x1B && end == LineEnd::EscapeToo) {
-            theScreen.write('\n');
-            return std::nullopt;
-        }
-        if (c == '\b' || c == 0x7F) {
-            line.eraseLast();
-            continue;
+        const KeyBinding<LineKey>* entry = findKeyBinding(LINE_KEYS, key);
+        switch (entry != nullptr ? entry->action : LineKey::Help) {
+            case LineKey::Take: {
+                std::string text = line.finish();
+                theScreen.write('\n');
+                return text;
+            }
+            case LineKey::GiveUp:
+                if (end != LineEnd::EscapeToo) continue;
+                theScreen.write('\n');
+                return std::nullopt;
+            case LineKey::Erase: line.eraseLast(); continue;
+            case LineKey::Help:
+                if (entry == nullptr || helpTitle.empty() || !line.empty()) break;
+                showLineHelp(end, helpTitle);
+                continue;
         }
         // Bytes from 0x80 up come only from characters typed beyond ASCII.
         if (c < 0x20 || c == 0x7F) continue;
@@ -189,7 +250,9 @@ std::optional<std::string> readLine(LineEnd end = LineEnd::Enter) {
 
 }  // namespace
 
-void clearScreen() { theScreen.clear(); }
+void clearScreen() { theScreen.clear(activeDriver != nullptr ? activeDriver->textRows() : TextScreen::ROWS); }
+
+int screenRows() { return theScreen.rows(); }
 
 void moveCursor(int column, int row) { theScreen.moveCursor(column, row); }
 
@@ -217,6 +280,23 @@ void putChar(char c) { theScreen.write(c); }
 
 KeyWord readKey() { return waitForCharacterKey(); }
 
+KeyWord readKeyOrMouse() {
+    reportMouse(true);
+    for (;;) {
+        const Input input = waitForInput();
+        if (input.key != KEY_MOUSE) {
+            dropRestOfCharacter(input.key);
+            return input.key;
+        }
+        if (input.mouse) {
+            lastMouse = *input.mouse;
+            return KEY_MOUSE;
+        }
+    }
+}
+
+const MouseEvent& mouseEvent() { return lastMouse; }
+
 int getChar() {
     if (pendingScanCode >= 0) {
         const int code = pendingScanCode;
@@ -237,9 +317,12 @@ bool keyReady() {
     if (pendingScanCode >= 0) return true;
     const auto now = std::chrono::steady_clock::now();
     if (now - lastPresent >= KEY_READY_PRESENT_INTERVAL) presentConsole();
+    while (!polledKeys.empty() && polledKeys.front().key == KEY_MOUSE) polledKeys.pop_front();
     if (!polledKeys.empty()) return true;
-    if (const auto key = driver().nextKey(false)) {
-        polledKeys.push_back(*key);
+    // A mouse report that comes after all is no key.
+    while (const std::optional<Input> input = fromDriver(false)) {
+        if (input->key == KEY_MOUSE) continue;
+        polledKeys.push_back(*input);
         return true;
     }
     return false;
@@ -249,9 +332,9 @@ void readWord(std::span<char, WORD_BUFFER_SIZE> buffer) {
     while (!takeWord(unreadLine, buffer)) unreadLine = *readLine();
 }
 
-bool readLineWord(std::span<char, WORD_BUFFER_SIZE> buffer) {
+bool readLineWord(std::span<char, WORD_BUFFER_SIZE> buffer, std::string_view helpTitle) {
     for (;;) {
-        std::optional<std::string> line = readLine(LineEnd::EscapeToo);
+        std::optional<std::string> line = readLine(LineEnd::EscapeToo, helpTitle);
         if (!line) {
             buffer[0] = '\0';
             return false;
@@ -260,7 +343,10 @@ bool readLineWord(std::span<char, WORD_BUFFER_SIZE> buffer) {
     }
 }
 
-void setConsoleDriver(ConsoleDriver* d) { activeDriver = d; }
+void setConsoleDriver(ConsoleDriver* d) {
+    activeDriver = d;
+    mouseReporting = false;
+}
 ConsoleDriver* consoleDriver() { return activeDriver; }
 TextScreen& textScreen() { return theScreen; }
 
@@ -274,6 +360,7 @@ PicturePresenter* shownPicture() { return activePicture; }
 
 void resetConsoleInput() {
     pendingScanCode = -1;
+    lastMouse = MouseEvent{};
     unreadLine.clear();
     polledKeys.clear();
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/console/key_words.h"
+#include "platform/console/mouse_event.h"
 #include "platform/console/text_screen.h"
 
 namespace zap {
@@ -60,6 +61,14 @@ public:
     virtual std::optional<KeyWord> nextKey(bool wait) = 0;
     // Whether, and at what size, graphics can be shown; nothing when not.
     virtual std::optional<PictureCaps> pictureCaps() = 0;
+    // The rows the next cleared screen has: TextScreen::ROWS, or SHORT_ROWS
+    // on a terminal of 24 rows.
+    virtual int textRows() { return TextScreen::ROWS; }
+    // Whether the terminal reports the mouse; off unless a screen asks.
+    virtual void reportMouse(bool) {}
+    // The event of the KEY_MOUSE nextKey gave last; nothing from a driver
+    // without a mouse.
+    virtual std::optional<MouseEvent> takeMouseEvent() { return std::nullopt; }
 };
 
 }  // namespace zap

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 
 namespace zap {
 
@@ -213,6 +214,7 @@ struct Decoding {
     bool repliesExpected;  // a query is out: the start of a reply is taken as one
     std::vector<KeyWord>& keys;
     TerminalReport& report;
+    std::deque<MouseEvent>& mouse;
     bool abandonedReply = false;
 };
 
@@ -318,7 +320,13 @@ std::size_t decodeEscape(std::string_view bytes, Decoding& d) {
     }
     // Replies first, as no key starts the way they do once they are whole.
     const ReplyMatch reply = matchTerminalReply(bytes, d.report);
-    if (reply.status == ReplyStatus::Complete) return reply.length;
+    if (reply.status == ReplyStatus::Complete) {
+        if (reply.mouse) {
+            d.keys.push_back(KEY_MOUSE);
+            d.mouse.push_back(*reply.mouse);
+        }
+        return reply.length;
+    }
     // Longest match; while the bytes could still become a longer sequence, wait.
     const KeyMatch key = matchKeySequence(bytes);
     if ((key.couldGrow || reply.status == ReplyStatus::Partial) && !d.final) return WAIT;
@@ -347,7 +355,7 @@ std::size_t decodeEscape(std::string_view bytes, Decoding& d) {
 }  // namespace
 
 void KeyDecoder::decodePending(bool final, std::vector<KeyWord>& keys) {
-    Decoding d{final, repliesExpected_, keys, report_};
+    Decoding d{final, repliesExpected_, keys, report_, mouse_};
     std::size_t used = 0;
     while (used < pending_.size()) {
         const std::string_view rest = std::string_view(pending_).substr(used);
@@ -381,6 +389,13 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<KeyWord>& keys) {
 }
 
 void KeyDecoder::flush(std::vector<KeyWord>& keys) { decodePending(true, keys); }
+
+std::optional<MouseEvent> KeyDecoder::takeMouseEvent() {
+    if (mouse_.empty()) return std::nullopt;
+    const MouseEvent event = mouse_.front();
+    mouse_.pop_front();
+    return event;
+}
 
 bool KeyDecoder::waitingForReply() const {
     if (pending_.empty()) return false;

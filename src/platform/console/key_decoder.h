@@ -1,12 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/console/key_words.h"
+#include "platform/console/mouse_event.h"
 #include "platform/console/terminal_replies.h"
 
 namespace zap {
@@ -17,7 +19,8 @@ inline constexpr std::chrono::milliseconds DEFAULT_ESC_TIMEOUT{30};
 
 inline constexpr KeyWord KEY_CTRL_Z = 0x2C1A;
 
-// Turns the bytes a terminal sends into BIOS key words. Bytes that may be
+// Turns the bytes a terminal sends into BIOS key words, and a mouse report
+// into KEY_MOUSE with its event kept for takeMouseEvent. Bytes that may be
 // the start of a longer sequence wait in the decoder until more arrive or
 // the caller decides the Esc timeout has run out (flush). Knows nothing of
 // time or file descriptors.
@@ -46,12 +49,15 @@ public:
     std::optional<bool> sixelReported() const { return report_.sixel; }
     // Every reply to our queries so far.
     const TerminalReport& terminalReport() const { return report_; }
+    // The event of the oldest KEY_MOUSE not yet taken.
+    std::optional<MouseEvent> takeMouseEvent();
 
 private:
     void decodePending(bool final, std::vector<KeyWord>& keys);
 
     std::string pending_;
     TerminalReport report_;
+    std::deque<MouseEvent> mouse_;
     bool repliesExpected_ = false;
     bool droppingReplyTail_ = false;
 };

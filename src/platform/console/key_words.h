@@ -34,6 +34,8 @@ inline constexpr KeyWord KEY_ESC = 0x011B;
 inline constexpr KeyWord KEY_BACKSPACE = 0x0E08;
 inline constexpr KeyWord KEY_TAB = 0x0F09;
 inline constexpr KeyWord KEY_CTRL_C = 0x2E03;
+// A mouse report in the key stream: no key of the PC has this scan code.
+inline constexpr KeyWord KEY_MOUSE = 0xFF00;
 
 // The scan code alone: keys are matched on it where the keypad's digits
 // with Num Lock (the same scan code, a digit as character) must act alike.

@@ -30,8 +30,8 @@ constexpr std::chrono::milliseconds DEVICE_ATTRIBUTES_WAIT{150};
 // came (a slow link, a busy terminal) is put together again within it.
 constexpr std::chrono::milliseconds REPLY_REASSEMBLY_LIMIT{500};
 
-constexpr std::string_view SIZE_NOTICE = "ZAP needs an 80x25 terminal - please enlarge this window";
-constexpr std::string_view SHORT_SIZE_NOTICE = "ZAP needs 80x25 - please enlarge";
+constexpr std::string_view SIZE_NOTICE = "ZAP needs an 80x24 terminal - please enlarge this window";
+constexpr std::string_view SHORT_SIZE_NOTICE = "ZAP needs 80x24 - please enlarge";
 
 constexpr std::size_t READ_CHUNK = 4096;
 
@@ -66,7 +66,7 @@ TerminalConsole::~TerminalConsole() {
     restoreTerminal();
 }
 
-bool TerminalConsole::tooSmall() const { return columns_ < TextScreen::COLUMNS || rows_ < TextScreen::ROWS; }
+bool TerminalConsole::tooSmall() const { return columns_ < TextScreen::COLUMNS || rows_ < TextScreen::SHORT_ROWS; }
 
 void TerminalConsole::readSize() {
     winsize size{};
@@ -253,6 +253,13 @@ std::optional<PictureCaps> TerminalConsole::pictureCaps() {
     return currentCaps();
 }
 
+void TerminalConsole::reportMouse(bool on) { setMouseReporting(on); }
+
+int TerminalConsole::textRows() {
+    takeSignalRequests();
+    return rows_ == TextScreen::SHORT_ROWS ? TextScreen::SHORT_ROWS : TextScreen::ROWS;
+}
+
 void TerminalConsole::write(std::string_view bytes) {
     while (!bytes.empty() && !closed_) {
         const ssize_t n = ::write(out_, bytes.data(), bytes.size());
@@ -272,7 +279,7 @@ void TerminalConsole::write(std::string_view bytes) {
 
 int runTerminalProgram(std::function<int()> body) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-        std::fprintf(stderr, "zapla: needs a terminal: run it with standard input and output on a terminal of at least 80x25\n");
+        std::fprintf(stderr, "zapla: needs a terminal: run it with standard input and output on a terminal of at least 80x24\n");
         return 1;
     }
     std::optional<TerminalConsole> console;

@@ -33,6 +33,9 @@ public:
     void present(const TextScreen& screen, PicturePresenter* picture) override;
     std::optional<KeyWord> nextKey(bool wait) override;
     std::optional<PictureCaps> pictureCaps() override;
+    int textRows() override;
+    void reportMouse(bool on) override;
+    std::optional<MouseEvent> takeMouseEvent() override { return decoder_.takeMouseEvent(); }
 
 private:
     bool tooSmall() const;

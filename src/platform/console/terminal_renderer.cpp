@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "platform/console/changed_runs.h"
@@ -68,10 +69,11 @@ std::string TerminalRenderer::render(const TextScreen& screen, PicturePresenter*
         picture_ = nullptr;
         valid_ = false;
     }
-    return renderText(screen);
+    return renderText(screen, caps.rows > 0 ? caps.rows : TextScreen::ROWS);
 }
 
-std::string TerminalRenderer::renderText(const TextScreen& screen) {
+std::string TerminalRenderer::renderText(const TextScreen& screen, int terminalRows) {
+    const int rows = std::min(screen.rows(), terminalRows);
     std::string out;
     bool hidden = false;
     int column = cursorColumn_;
@@ -85,7 +87,7 @@ std::string TerminalRenderer::renderText(const TextScreen& screen) {
         row = 1;
         valid_ = true;
     }
-    for (int r = 1; r <= TextScreen::ROWS; ++r) {
+    for (int r = 1; r <= rows; ++r) {
         auto& shownRow = shown_[static_cast<std::size_t>(r - 1)];
         auto differs = [&](int c) {
             return visibleCharacter(screen.characterAt(c, r)) != shownRow[static_cast<std::size_t>(c - 1)];
@@ -108,7 +110,7 @@ std::string TerminalRenderer::renderText(const TextScreen& screen) {
         });
     }
     cursorColumn_ = screen.cursorColumn();
-    cursorRow_ = screen.cursorRow();
+    cursorRow_ = std::min(screen.cursorRow(), rows);
     if (hidden || row != cursorRow_ || column != cursorColumn_) appendCursorPosition(out, cursorColumn_, cursorRow_);
     if (hidden) out += SHOW_CURSOR;
     return out;

@@ -13,8 +13,9 @@ namespace zap {
 // Works out the bytes that bring a terminal from what it shows to the model:
 // only the cells that changed, then the cursor, with nothing but cursor
 // position, erase display, SGR 0 and cursor show/hide. Draws on the normal
-// screen and never sends a line end, so nothing scrolls. Pure: the caller
-// writes the bytes.
+// screen and never sends a line end, so nothing scrolls; a screen taller
+// than the terminal (made shorter while it showed) loses its bottom rows.
+// Pure: the caller writes the bytes.
 class TerminalRenderer {
 public:
     // While picture is set, its frame takes the place of the text grid;
@@ -41,7 +42,8 @@ public:
     static Shown visibleCharacter(std::string_view cell);
 
 private:
-    std::string renderText(const TextScreen& screen);
+    // The screen's rows that the terminal has.
+    std::string renderText(const TextScreen& screen, int terminalRows);
 
     std::array<std::array<Shown, TextScreen::COLUMNS>, TextScreen::ROWS> shown_{};
     int cursorColumn_ = 0;

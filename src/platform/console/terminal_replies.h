@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/console/mouse_event.h"
+
 namespace zap {
 
 struct PixelSize {
@@ -46,6 +48,9 @@ enum class ReplyStatus {
 struct ReplyMatch {
     ReplyStatus status = ReplyStatus::NotAReply;
     std::size_t length = 0;
+    // A complete mouse report (CSI < b ; x ; y M or m, or the older
+    // CSI M and three bytes) is no answer to a query: it comes back here.
+    std::optional<MouseEvent> mouse;
 };
 
 // A reply longer than this is no reply of ours; its bytes are dropped as an
@@ -53,7 +58,9 @@ struct ReplyMatch {
 inline constexpr std::size_t LONGEST_REPLY = 64;
 
 // bytes start with ESC. A complete reply updates report (a value out of
-// range leaves it as it was); the other outcomes leave it alone.
+// range leaves it as it was); the other outcomes leave it alone. Mouse
+// reports are taken here too: like replies they are no key, and a report
+// split by the way it came is put together again the same way.
 ReplyMatch matchTerminalReply(std::string_view bytes, TerminalReport& report);
 
 }  // namespace zap

@@ -27,7 +27,13 @@ std::atomic<bool> rawWanted{false};
 
 static_assert(std::atomic<bool>::is_always_lock_free, "flags are read in signal handlers");
 
-constexpr char RESET_SEQUENCE[] = "\033[0m\033[?25h\033[?1l\033>";
+// Mouse reports off too, whether or not a screen turned them on: a terminal
+// left reporting would type them into the shell.
+constexpr char MOUSE_OFF[] = "\033[?1006l\033[?1002l\033[?1000l";
+constexpr char MOUSE_ON[] = "\033[?1000h\033[?1002h\033[?1006h";
+constexpr char RESET_SEQUENCE[] = "\033[0m\033[?25h\033[?1l\033>\033[?1006l\033[?1002l\033[?1000l";
+// The screen waiting now takes the mouse: after a stop it is turned on again.
+std::atomic<bool> mouseWanted{false};
 
 void writeAll(int fd, const char* bytes, std::size_t length) noexcept {
     while (length > 0) {
@@ -52,6 +58,7 @@ bool applyRawMode() noexcept {
     if (!modesSaved.load()) return false;
     if (::tcsetattr(terminalIn, TCSADRAIN, &rawModes) != 0) return false;
     rawActive.store(true);
+    if (mouseWanted.load()) writeAll(terminalOut, MOUSE_ON, sizeof MOUSE_ON - 1);
     return true;
 }
 
@@ -92,6 +99,13 @@ bool enterRawMode(int inFd, int outFd) {
 
 void resumeRawMode() noexcept {
     if (rawWanted.load()) applyRawMode();
+}
+
+void setMouseReporting(bool on) noexcept {
+    mouseWanted.store(on);
+    if (!rawActive.load()) return;
+    if (on) writeAll(terminalOut, MOUSE_ON, sizeof MOUSE_ON - 1);
+    else writeAll(terminalOut, MOUSE_OFF, sizeof MOUSE_OFF - 1);
 }
 
 void restoreTerminal() noexcept {

@@ -12,8 +12,12 @@ namespace zap {
 bool enterRawMode(int inFd, int outFd);
 // Raw mode again after a stop, unless the program has given the terminal up.
 void resumeRawMode() noexcept;
+// Mouse reports (SGR, buttons and moves with a button held) on or off;
+// on again after a stop while on.
+void setMouseReporting(bool on) noexcept;
 // Leaves the terminal as the program found it: attributes reset, cursor
-// shown, cursor keys and keypad back in normal mode, the saved modes. Does
+// shown, cursor keys and keypad back in normal mode, mouse reports off,
+// the saved modes. Does
 // nothing when there is nothing to undo, so every way out may call it.
 void restoreTerminal() noexcept;
 // The same, for a stop: raw mode comes back with resumeRawMode.

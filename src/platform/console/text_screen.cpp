@@ -4,6 +4,11 @@
 
 namespace zap {
 
+void TextScreen::clear(int rows) {
+    rows_ = std::clamp(rows, SHORT_ROWS, ROWS);
+    clear();
+}
+
 void TextScreen::clear() {
     for (auto& row : cells_) row.fill(Cell{});
     column_ = 0;
@@ -13,7 +18,7 @@ void TextScreen::clear() {
 }
 
 void TextScreen::moveCursor(int column, int row) {
-    if (column < 1 || column > COLUMNS || row < 1 || row > ROWS) return;
+    if (column < 1 || column > COLUMNS || row < 1 || row > rows_) return;
     column_ = column - 1;
     row_ = row - 1;
     wrapPending_ = false;
@@ -21,14 +26,14 @@ void TextScreen::moveCursor(int column, int row) {
 }
 
 void TextScreen::scrollUp() {
-    for (int r = 1; r < ROWS; ++r) cells_[static_cast<std::size_t>(r - 1)] = cells_[static_cast<std::size_t>(r)];
-    cells_[ROWS - 1].fill(Cell{});
+    for (int r = 1; r < rows_; ++r) cells_[static_cast<std::size_t>(r - 1)] = cells_[static_cast<std::size_t>(r)];
+    cells_[static_cast<std::size_t>(rows_ - 1)].fill(Cell{});
 }
 
 void TextScreen::newLine() {
     column_ = 0;
     wrapPending_ = false;
-    if (row_ == ROWS - 1) scrollUp();
+    if (row_ == rows_ - 1) scrollUp();
     else ++row_;
 }
 
@@ -86,7 +91,7 @@ std::string TextScreen::rowText(int row) const {
 
 std::string TextScreen::text() const {
     std::string all;
-    for (int r = 1; r <= ROWS; ++r) {
+    for (int r = 1; r <= rows_; ++r) {
         if (r > 1) all += '\n';
         all += rowText(r);
     }

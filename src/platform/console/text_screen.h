@@ -8,15 +8,22 @@
 namespace zap {
 
 // The 80x25 text screen as the screens see it: a grid of characters and a
-// cursor. Columns and rows are counted from 1 in the public interface.
+// cursor. Columns and rows are counted from 1 in the public interface. On a
+// terminal of 24 rows the screen is one row shorter: it scrolls at row 24
+// and a position below it is off the screen.
 class TextScreen {
 public:
     static constexpr int COLUMNS = 80;
     static constexpr int ROWS = 25;
+    static constexpr int SHORT_ROWS = 24;
 
     TextScreen() { clear(); }
 
     void clear();
+    // Clears and takes the height, ROWS or SHORT_ROWS, that the screen
+    // drawn next has.
+    void clear(int rows);
+    int rows() const { return rows_; }
     void moveCursor(int column, int row);
     void write(char c);
     void write(const char* text);
@@ -35,8 +42,14 @@ public:
     }
     // Row text with trailing blanks removed.
     std::string rowText(int row) const;
-    // All rows joined with '\n', trailing blanks removed from each.
+    // The screen's rows joined with '\n', trailing blanks removed from each.
     std::string text() const;
+    // Puts back a copy taken earlier: its cells, height and cursor.
+    void restore(const TextScreen& saved) {
+        const unsigned long revision = revision_;
+        *this = saved;
+        revision_ = revision + 1;
+    }
     // Bumped on every change, so a renderer can tell whether to look.
     unsigned long revision() const { return revision_; }
 
@@ -54,6 +67,7 @@ private:
     void put(const Cell& c);
 
     std::array<std::array<Cell, COLUMNS>, ROWS> cells_{};
+    int rows_ = ROWS;
     int column_ = 0;
     int row_ = 0;
     // After the last column is written the cursor waits there, as on a

@@ -92,6 +92,8 @@ char32_t asciiArtFor(char32_t cell) {
 }
 
 CellPicture braillePicture(const GraphicsCanvas& canvas, BrailleFold fold) {
+    const int leftOut = fold.topRowsLeftOut;
+    fold.topRowsLeftOut = 0;
     CellPicture picture;
     picture.columns = fold.columns();
     picture.rows = fold.rows();
@@ -110,6 +112,10 @@ CellPicture braillePicture(const GraphicsCanvas& canvas, BrailleFold fold) {
     }
     for (const TextRun& run : canvas.textRuns()) clearUnderText(picture, run, fold);
     for (const TextRun& run : canvas.textRuns()) placeText(picture, run, fold);
+    if (leftOut > 0) {
+        picture.cells.erase(picture.cells.begin(), picture.cells.begin() + static_cast<std::ptrdiff_t>(leftOut * picture.columns));
+        picture.rows -= leftOut;
+    }
     return picture;
 }
 

@@ -9,18 +9,23 @@
 namespace zap {
 
 // How many picture pixels one braille dot stands for; a cell holds 2x4 dots.
+// The cell rows left out at the top hold nothing of the timing picture,
+// whose title starts at y = 5 and stands as text on the row through its
+// middle.
 struct BrailleFold {
     int across = 1;
     int down = 1;
+    int topRowsLeftOut = 0;
 
     constexpr int columns() const { return Framebuffer::WIDTH / (2 * across); }
-    constexpr int rows() const { return Framebuffer::HEIGHT / (4 * down); }
+    constexpr int rows() const { return Framebuffer::HEIGHT / (4 * down) - topRowsLeftOut; }
     bool operator==(const BrailleFold&) const = default;
 };
 
-// From exact to most folded: 320x50, 160x50 and 80x25 cells. Two pixels
-// across to a dot loses nothing of the traces, which are two pixels a sample.
-inline constexpr std::array<BrailleFold, 3> BRAILLE_FOLDS{{{1, 1}, {2, 1}, {4, 2}}};
+// From exact to most folded: 320x50, 160x50, 80x25 cells, and 80x24 without
+// the empty top row. Two pixels across to a dot loses nothing of the traces,
+// which are two pixels a sample.
+inline constexpr std::array<BrailleFold, 4> BRAILLE_FOLDS{{{1, 1}, {2, 1}, {4, 2}, {4, 2, 1}}};
 inline constexpr int SMALLEST_PICTURE_COLUMNS = BRAILLE_FOLDS.back().columns();
 inline constexpr int SMALLEST_PICTURE_ROWS = BRAILLE_FOLDS.back().rows();
 

@@ -19,7 +19,7 @@ const GraphicsDriverImage CGA_DRIVER_IMAGE{"CGA"};
 namespace {
 
 static_assert(GRAPHICS_WIDTH == Framebuffer::WIDTH && GRAPHICS_HEIGHT == Framebuffer::HEIGHT);
-static_assert(SMALLEST_PICTURE_COLUMNS == 80 && SMALLEST_PICTURE_ROWS == 25, "the too-small message names 80x25");
+static_assert(SMALLEST_PICTURE_COLUMNS == 80 && SMALLEST_PICTURE_ROWS == 24, "the too-small message names 80x24");
 
 constexpr int FOREGROUND = 1;
 
@@ -99,7 +99,7 @@ const char* grapherrormsg(int code) {
         case GRAPHICS_INVALID_DRIVER: return "Invalid device driver";
         case GRAPHICS_INVALID_MODE: return "Invalid graphics mode for selected driver";
         case GRAPHICS_ERROR: return "Graphics error";
-        case GRAPHICS_DISPLAY_TOO_SMALL: return "Terminal too small for graphics: it needs at least 80x25";
+        case GRAPHICS_DISPLAY_TOO_SMALL: return "Terminal too small for graphics: it needs at least 80x24";
         default: return "Unknown graphics error";
     }
 }
@@ -117,6 +117,15 @@ void showFixedPicture() {
     if (!d.open) return;
     d.presenter.forgetFrame();
     showPicture(&d.presenter);
+}
+
+std::optional<PicturePixel> fixedPicturePixelAt(int column, int row) {
+    GraphicsDevice& d = device();
+    ConsoleDriver* driver = consoleDriver();
+    if (!d.open || shownPicture() != &d.presenter || driver == nullptr) return std::nullopt;
+    const std::optional<PictureCaps> caps = driver->pictureCaps();
+    if (!caps) return std::nullopt;
+    return picturePixelAtCell(*caps, column, row);
 }
 
 void cleardevice() { device().canvas.clear(); }

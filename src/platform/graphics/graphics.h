@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/graphics/graphics_canvas.h"
+#include "platform/graphics/graphics_presenter.h"
 
 namespace zap {
 
@@ -60,6 +62,10 @@ int textheight(const char* text);
 // The 640x200 picture again, after the wide picture (wide_picture.h) took
 // its place; closegraph ends either.
 void showFixedPicture();
+
+// The 640x200 picture's pixel that a terminal cell (from 1) shows while the
+// fixed picture is shown; nothing beside it or while it is not shown.
+std::optional<PicturePixel> fixedPicturePixelAt(int column, int row);
 
 // The framebuffer, for tests and pictures: 1 where the foreground is drawn.
 // The last picture stays readable after closegraph until the next initgraph.

@@ -54,6 +54,24 @@ SixelFit sixelFitFor(const PictureCaps& caps) {
     return fit;
 }
 
+std::optional<PicturePixel> picturePixelAtCell(const PictureCaps& caps, int column, int row) {
+    PicturePixel pixel;
+    if (const SixelFit fit = sixelFitFor(caps); fit.sixel) {
+        if (caps.cellWidth <= 0 || caps.cellHeight <= 0) return std::nullopt;
+        pixel.x = static_cast<int>((static_cast<long long>(column - 1) * caps.cellWidth + caps.cellWidth / 2) * Framebuffer::WIDTH / fit.width);
+        pixel.y = static_cast<int>((static_cast<long long>(row - 1) * caps.cellHeight + caps.cellHeight / 2) * Framebuffer::HEIGHT / fit.height);
+    } else if (const auto fold = brailleFoldFor(caps.columns, caps.rows)) {
+        const int cellColumn = column - 1 - (caps.columns - fold->columns()) / 2;
+        const int cellRow = row - 1 - (caps.rows - fold->rows()) / 2;
+        if (cellColumn < 0 || cellColumn >= fold->columns() || cellRow < 0 || cellRow >= fold->rows()) return std::nullopt;
+        pixel.x = cellColumn * 2 * fold->across + fold->across;
+        pixel.y = (cellRow + fold->topRowsLeftOut) * 4 * fold->down + 2 * fold->down;
+    } else {
+        return std::nullopt;
+    }
+    if (pixel.x < 0 || pixel.x >= Framebuffer::WIDTH || pixel.y < 0 || pixel.y >= Framebuffer::HEIGHT) return std::nullopt;
+    return pixel;
+}
 
 std::string GraphicsPresenter::terminalFrame(const PictureCaps& caps, bool repaintAll) {
     if (!sameCaps(caps, shownCaps_)) repaintAll = true;

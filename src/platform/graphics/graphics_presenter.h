@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/console/console_driver.h"
@@ -16,6 +17,16 @@ struct SixelFit {
     bool operator==(const SixelFit&) const = default;
 };
 SixelFit sixelFitFor(const PictureCaps& caps);
+
+// The picture pixel in the middle of what a terminal cell (column and row
+// from 1) shows, in the frame drawn for caps; nothing for a cell beside
+// the picture, or a Sixel picture whose cells' size the terminal has not told.
+struct PicturePixel {
+    int x = 0;
+    int y = 0;
+    bool operator==(const PicturePixel&) const = default;
+};
+std::optional<PicturePixel> picturePixelAtCell(const PictureCaps& caps, int column, int row);
 
 // Shows a canvas in the terminal: one exact Sixel image where the terminal
 // draws Sixel, else braille cells folded as little as its size allows,

@@ -27,12 +27,12 @@ TEST(BrailleFold, FoldsAsLittleAsTheTerminalAllows) {
     } const cases[] = {
         {320, 50, BrailleFold{1, 1}}, {400, 60, BrailleFold{1, 1}}, {319, 50, BrailleFold{2, 1}},
         {320, 49, BrailleFold{4, 2}}, {160, 50, BrailleFold{2, 1}}, {200, 49, BrailleFold{4, 2}},
-        {80, 25, BrailleFold{4, 2}},  {79, 25, std::nullopt},       {80, 24, std::nullopt},
-        {0, 0, std::nullopt},
+        {80, 25, BrailleFold{4, 2}},  {79, 25, std::nullopt},       {80, 24, BrailleFold{4, 2, 1}},
+        {80, 23, std::nullopt},       {0, 0, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(brailleFoldFor(c.columns, c.rows), c.fold) << c.columns << "x" << c.rows;
     EXPECT_EQ(SMALLEST_PICTURE_COLUMNS, 80);
-    EXPECT_EQ(SMALLEST_PICTURE_ROWS, 25);
+    EXPECT_EQ(SMALLEST_PICTURE_ROWS, 24);
 }
 
 TEST(BraillePicture, RaisesTheDotOfEveryLitPixelAtEachFold) {

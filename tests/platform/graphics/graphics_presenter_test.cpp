@@ -125,7 +125,7 @@ TEST_F(PresenterTest, SixelPaintsBothColoursSoTheOldImageIsCovered) {
 TEST_F(PresenterTest, AsksForALargerTerminalWhenEvenTheSmallestPictureDoesNotFit) {
     const std::string frame = presenter.terminalFrame({40, 10, false}, true);
     EXPECT_EQ(frame.rfind(START, 0), 0u);
-    EXPECT_NE(frame.find("80x25"), std::string::npos);
+    EXPECT_NE(frame.find("80x24"), std::string::npos);
     EXPECT_LE(frame.size() - std::string(START).size() - std::string("\x1b[1;1H").size(), 40u);
     EXPECT_EQ(presenter.terminalFrame({40, 10, false}, false), "");
     canvas.drawLine(0, 0, 0, 0, WriteMode::Copy);

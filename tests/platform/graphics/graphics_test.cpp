@@ -64,7 +64,7 @@ TEST_F(GraphicsTest, FailsWithANegativeCodeWhenItCannotOpen) {
     } const cases[] = {
         {"no terminal", std::nullopt, 1, 4, GRAPHICS_NOT_DETECTED},
         {"too narrow", PictureCaps{79, 25, false}, 1, 4, GRAPHICS_DISPLAY_TOO_SMALL},
-        {"too short", PictureCaps{80, 24, false}, 1, 4, GRAPHICS_DISPLAY_TOO_SMALL},
+        {"too short", PictureCaps{80, 23, false}, 1, 4, GRAPHICS_DISPLAY_TOO_SMALL},
         {"too small for Sixel as well", PictureCaps{40, 12, true}, 1, 4, GRAPHICS_DISPLAY_TOO_SMALL},
         {"another driver", PictureCaps{80, 25, false}, 2, 4, GRAPHICS_INVALID_DRIVER},
         {"driver detection", PictureCaps{80, 25, false}, 0, 4, GRAPHICS_INVALID_DRIVER},
@@ -96,7 +96,7 @@ TEST_F(GraphicsTest, EveryErrorCodeHasItsOwnMessage) {
         EXPECT_GT(std::strlen(message), 5u) << code;
         EXPECT_TRUE(messages.insert(message).second) << code;
     }
-    EXPECT_NE(std::string(grapherrormsg(GRAPHICS_DISPLAY_TOO_SMALL)).find("80x25"), std::string::npos);
+    EXPECT_NE(std::string(grapherrormsg(GRAPHICS_DISPLAY_TOO_SMALL)).find("80x24"), std::string::npos);
 }
 
 TEST_F(GraphicsTest, OpeningClearsThePictureAndRestoresTheDefaults) {
