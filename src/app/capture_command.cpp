@@ -486,7 +486,8 @@ int runCaptures(const Arguments& args, const CaptureSettings& settings, const st
             if (taken.last) return worst;
             continue;
         }
-        DecodeResult decoded = decodeCapture(*taken.capture, args.writerOptions.decoderSetting, {}, false);
+        DecodeResult decoded = decodeCapture(
+            *taken.capture, commandLineSetting(args.writerOptions.decoderSetting, channelNamesFor(*taken.capture, {})), {}, false);
         if (decoded.status == DecodeStatus::Failed) return failure(terminalSafeText(decoded.message));
         if (decoded.annotations.findText(-1, *args.untilAnnotation)) {
             std::fprintf(stderr, "zapla: capture %d holds \"%s\"\n", number, terminalSafeText(*args.untilAnnotation).c_str());
@@ -529,7 +530,8 @@ std::optional<std::string> outputFolderProblem(const Arguments& args) {
 std::optional<std::string> decodeSettingProblem(const Arguments& args, std::uint64_t sampleRate, int channelCount) {
     const std::string& setting = args.writerOptions.decoderSetting;
     if (setting.empty()) return std::nullopt;
-    const std::string problem = decoderSettingProblem(setting, sampleRate, channelCount);
+    const std::string problem =
+        decoderSettingProblem(commandLineSetting(setting, defaultChannelNames(channelCount)), sampleRate, channelCount);
     if (problem.empty()) return std::nullopt;
     return terminalSafeText(problem) + " - nothing captured";
 }

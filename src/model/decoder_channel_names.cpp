@@ -70,4 +70,17 @@ std::string settingWithChannelNumbers(std::string_view text, const std::vector<D
     return changed ? settingText(*setting) : std::string(text);
 }
 
+bool settingNamesChannels(std::string_view text, const ChannelNames& names) {
+    std::string problem;
+    const std::optional<DecoderSetting> setting = parseDecoderSetting(text, problem);
+    if (!setting) return false;
+    for (const DecoderStack& stack : setting->stacks)
+        for (const DecoderRequest& request : stack)
+            for (const DecoderAssignment& a : request.assignments) {
+                const bool number = !a.value.empty() && std::all_of(a.value.begin(), a.value.end(), [](char c) { return c >= '0' && c <= '9'; });
+                if (!number && channelOfName(a.value, names) >= 0) return true;
+            }
+    return false;
+}
+
 }  // namespace zap

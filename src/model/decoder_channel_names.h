@@ -23,4 +23,8 @@ int channelOfName(std::string_view value, const ChannelNames& names);
 std::string settingWithChannelNumbers(std::string_view text, const std::vector<DecoderInfo>& installed,
                                       const ChannelNames& names);
 
+// Whether some assignment's value names a channel by name rather than by
+// number: only then does the setting need the decoders' metadata first.
+bool settingNamesChannels(std::string_view text, const ChannelNames& names);
+
 }  // namespace zap

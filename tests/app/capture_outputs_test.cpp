@@ -151,6 +151,11 @@ TEST_F(CaptureOutputsTest, ADecoderSettingIsTriedBeforeTheCaptureAndFindingNothi
     EXPECT_EQ(dir.read("cap.dat").size(), DATA_FILE_SIZE);
     EXPECT_TRUE(dir.exists("a.txt"));
     EXPECT_EQ(dir.read("a.txt"), "start\tend\ttime_ms\tdecoder\trow\ttext\n") << "the table with no rows";
+
+    // The channel by its ch name passes the check before arming and decodes as by its number.
+    EXPECT_EQ(capture({"-o", "cap2.dat", "--decode", "uart:rx=ch1:baudrate=300", "--annotations", "b.txt"}), CAPTURE_EXIT_OK)
+        << errors;
+    EXPECT_NE(errors.find("zapla: uart:rx=1:baudrate=300: nothing decoded in this capture\n"), std::string::npos) << errors;
 }
 
 }  // namespace

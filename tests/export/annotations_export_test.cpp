@@ -115,6 +115,15 @@ TEST_F(AnnotationsExportTest, WritesOneLineAnAnnotationToStandardOutputOrAFile) 
     EXPECT_EQ(textsOf(parseLines(dir.read("sim.txt")), "rx-data").size(), 11u);
 }
 
+TEST_F(AnnotationsExportTest, ChannelsByNameDecodeAsByNumber) {
+    const RunResult byNumber = exportTool("--decode '" + SPI + "' --annotations - --annotations-format sigrok");
+    const RunResult byName = exportTool("--decode 'spi:clk=ch0:mosi=CH1:cs=ch2' --annotations - --annotations-format sigrok");
+    ASSERT_EQ(byName.status, 0) << byName.err;
+    EXPECT_EQ(byName.err, "");
+    EXPECT_EQ(textsOf(parseLines(byName.out), "mosi-data"), (std::vector<std::string>{"5A", "C3"}));
+    EXPECT_EQ(byName.out, byNumber.out);
+}
+
 TEST_F(AnnotationsExportTest, RefusesWhatCannotDecodeInOneLine) {
     struct Case {
         std::string arguments;

@@ -44,5 +44,13 @@ TEST(DecoderChannelNames, OnlyChannelAssignmentsAreNumbered) {
     for (const Case& c : cases) EXPECT_EQ(settingWithChannelNumbers(c.typed, INSTALLED, NAMES), c.numbered) << c.typed;
 }
 
+// Whether a command line's setting needs the decoders' metadata to be numbered.
+TEST(DecoderChannelNames, ASettingNamesChannelsOnlyWhenAValueIsAChannelsName) {
+    for (const char* named : {"spi:clk=SCK", "uart:rx=ch3", "spi:clk=0,uart:rx=MOSI", "uart:format=hex"})
+        EXPECT_TRUE(settingNamesChannels(named, NAMES)) << named;
+    for (const char* plain : {"spi:clk=0:mosi=1", "uart:rx=3:baudrate=9600", "spi:clk=NOPE", "spi:clk", "", "uart:rx=ch9"})
+        EXPECT_FALSE(settingNamesChannels(plain, NAMES)) << plain;
+}
+
 }  // namespace
 }  // namespace zap
