@@ -83,6 +83,7 @@ public:
     // Without a shared area (slots null) samples go over the pipe.
     PipeSink(int fd, int handBackFd, std::uint8_t* slots) : fd_(fd), handBackFd_(handBackFd), slots_(slots) {}
     void header(const SampleStreamInfo& info) override {
+        flush();
         std::string body;
         appendNumber(body, info.sampleRate, 8);
         appendNumber(body, info.channelNames.size(), 4);
@@ -92,30 +93,50 @@ public:
         }
         sendPiece(fd_, Piece::Header, body);
     }
+    // Packets are gathered into a slot until it is full: files of other
+    // tools come in packets as small as 4 KB, and a piece and a hand-back
+    // for each cost more than reading the file.
     void logic(const std::uint8_t* bytes, std::size_t length, int unitSize) override {
         if (slots_ == nullptr || unitSize <= 0) {
+            flush();
             sendPiece(fd_, Piece::Logic, std::string(1, static_cast<char>(unitSize)), bytes, length);
             return;
         }
+        if (filled_ > 0 && unitSize != slotUnitSize_) flush();
         // Whole samples in every slot.
         const std::size_t unit = static_cast<std::size_t>(unitSize);
         const std::size_t most = SAMPLE_SLOT_BYTES / unit * unit;
         while (length > 0) {
-            const std::size_t part = std::min(length, most);
-            if (sent_ >= SAMPLE_SLOTS) waitForHandBack();
-            const std::size_t slot = sent_ % SAMPLE_SLOTS;
-            std::memcpy(slots_ + slot * SAMPLE_SLOT_BYTES, bytes, part);
-            std::string body(1, static_cast<char>(unitSize));
-            body.push_back(static_cast<char>(slot));
-            appendNumber(body, part, 8);
-            sendPiece(fd_, Piece::SharedLogic, body);
-            ++sent_;
+            if (filled_ == 0) {
+                if (sent_ >= SAMPLE_SLOTS) waitForHandBack();
+                slotUnitSize_ = unitSize;
+            }
+            const std::size_t part = std::min(length, most - filled_);
+            std::memcpy(slots_ + (sent_ % SAMPLE_SLOTS) * SAMPLE_SLOT_BYTES + filled_, bytes, part);
+            filled_ += part;
             bytes += part;
             length -= part;
+            if (filled_ == most) flush();
         }
     }
-    void trigger() override { sendPiece(fd_, Piece::Trigger, {}); }
-    void end() override { sendPiece(fd_, Piece::End, {}); }
+    void trigger() override {
+        flush();
+        sendPiece(fd_, Piece::Trigger, {});
+    }
+    void end() override {
+        flush();
+        sendPiece(fd_, Piece::End, {});
+    }
+    // Sends the slot being filled, if it holds anything.
+    void flush() {
+        if (filled_ == 0) return;
+        std::string body(1, static_cast<char>(slotUnitSize_));
+        body.push_back(static_cast<char>(sent_ % SAMPLE_SLOTS));
+        appendNumber(body, filled_, 8);
+        sendPiece(fd_, Piece::SharedLogic, body);
+        ++sent_;
+        filled_ = 0;
+    }
 
 private:
     // A slot is reused only once the parent has handed it back; a parent
@@ -132,7 +153,9 @@ private:
     int fd_;
     int handBackFd_;
     std::uint8_t* slots_;
-    std::size_t sent_ = 0;
+    std::size_t sent_ = 0;    // slots sent so far
+    std::size_t filled_ = 0;  // bytes in the slot being filled
+    int slotUnitSize_ = 0;
 };
 
 // Ended children not yet reaped.
@@ -292,6 +315,7 @@ SigrokReadResult readInChildProcess(const std::function<SigrokReadResult(SampleS
         [&](const ChildEnds& ends) {
             PipeSink sink(ends.fd, ends.handBackFd, ends.slots);
             const SigrokReadResult outcome = read(sink);
+            sink.flush();
             std::string body(1, outcome.ok ? '\1' : '\0');
             body += outcome.problem;
             sendPiece(ends.fd, Piece::Result, body);
