@@ -2,9 +2,10 @@
 // session file of 20 M samples (8 channels at 2 MHz, UART at 115200 baud on
 // D0, unless another count is given) loaded, and decoded with the same
 // libsigrokdecode; then zapla-export's --decode against sigrok-cli's -P as
-// whole processes; and how soon a first decode of the port's 8192 samples
-// answers once the worker has started with the program. Prints figures;
-// never fails on them.
+// whole processes; a session sigrok-cli captured from its demo device
+// loaded; and how soon a first decode of the port's 8192 samples answers
+// once the worker has started with the program. Prints figures; never fails
+// on them.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -194,6 +195,27 @@ int main(int argc, char** argv) {
     }(), decodeTheirs, "sigrok-cli");
     report("zapla-export --decode, whole process", exportOurs, exportTheirs, "sigrok-cli");
     std::printf("  ZAP's decode gave %zu annotations\n", annotations);
+
+    // A session sigrok-cli captured itself: its srzip output keeps the
+    // demo's 4 KB packets, thousands of members where ZAP's has a few.
+    const std::string captured = std::string(folder) + "/demo.sr";
+    if (runMilliseconds({"sigrok-cli", "-d", "demo:logic_channels=8:analog_channels=0", "--config", "samplerate=2m",
+                         "--samples", std::to_string(samples), "-o", captured}) >= 0) {
+        std::vector<double> ours, theirs;
+        for (int round = 0; round < rounds; ++round) {
+            const auto start = Clock::now();
+            const zap::LoadedCapture loaded = zap::loadCapture(zap::parseFileRequest(captured));
+            ours.push_back(millisecondsSince(start));
+            if (!loaded.ok) {
+                std::printf("ZAP could not load %s: %s\n", captured.c_str(), loaded.problem.c_str());
+                break;
+            }
+            theirs.push_back(runMilliseconds({"sigrok-cli", "-i", captured, "-O", "null"}));
+        }
+        std::printf("%lld samples sigrok-cli captured from its demo device, %.1f MB:\n", static_cast<long long>(samples),
+                    static_cast<double>(std::filesystem::file_size(captured)) / 1e6);
+        report("load (ZAP in process, sigrok-cli -O null)", ours, theirs, "sigrok-cli");
+    }
 
     std::filesystem::remove_all(folder);
     return 0;
