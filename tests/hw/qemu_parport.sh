@@ -211,12 +211,25 @@ csv_of() {
     if [ -s "$file" ] && "$bin/zapla-export" "$file" --csv "$file.csv" >/dev/null 2>&1; then cat "$file.csv"; fi
 }
 
-# simulator_verdict: "ok ..." when the capture is the simulator's: chip
+# late_count_of FILE: how many samples a data file says came late (0 when
+# it says nothing).
+late_count_of() {
+    if [ "$(dd if="$1" bs=1 skip=16 count=4 2>/dev/null | tr -d '\0')" = ZAPX ]; then
+        od -An -tu1 -j24 -N2 "$1" | awk '{ print $1 + 256 * $2 }'
+    else
+        echo 0
+    fi
+}
+
+# simulator_verdict LATE: "ok ..." when the capture is the simulator's: chip
 # select falls at the trigger and stays low for its 34 ms, and the serial
 # line and the frame marker move. Exact SPI bits would need sampling the
-# TCG guest does not keep (it delivers hundreds of samples late).
+# TCG guest does not keep (it delivers hundreds of samples late, thousands
+# on a loaded host). A late delivery reads the simulator after its time, so
+# each can move the chip select's count: the band around 34 ms widens by
+# the capture's share of LATE samples.
 simulator_verdict() {
-    awk -F, 'NR == 2 { period = $3 } NR == 3 { period = $3 - period }
+    awk -F, -v late="${1:-0}" 'NR == 2 { period = $3 } NR == 3 { period = $3 - period }
     NR > 1 {
         clock = $2; cs = $7
         if (clock == -1) before = cs
@@ -227,15 +240,16 @@ simulator_verdict() {
         serial = $8; frame = $9
     } END {
         expected = 34 / period
+        band = 0.3 + (NR > 1 ? late / (NR - 1) : 0)
         if (before != 1 || at != 0) { print "chip select " before ">" at " at the trigger, expected 1>0"; exit }
-        if (low < 0.7 * expected || low > 1.3 * expected) {
-            printf "chip select low for %d samples, expected about %.0f\n", low, expected; exit
+        if (low < (1 - band) * expected || low > (1 + band) * expected) {
+            printf "chip select low for %d samples, expected about %.0f (%d samples late)\n", low, expected, late; exit
         }
         if (serialChanges < 20 || frameChanges < 2) {
             print "serial line changed " serialChanges " times, frame marker " frameChanges; exit
         }
-        printf "ok chip select low %d samples (%.0f expected), %d serial and %d frame changes\n",
-            low, expected, serialChanges, frameChanges
+        printf "ok chip select low %d samples (%.0f expected, %d samples late), %d serial and %d frame changes\n",
+            low, expected, late, serialChanges, frameChanges
     }'
 }
 
@@ -335,7 +349,8 @@ if expect_step none named 1; then
 fi
 if expect_step none sim 0; then
     expect_message none sim "input: signal simulator (no LPT1 port)"
-    verdict=$(csv_of none sim | simulator_verdict)
+    csv=$(csv_of none sim)
+    verdict=$(printf '%s\n' "$csv" | simulator_verdict "$(late_count_of "$runs/none/sim.dat")")
     case $verdict in
         ok*) echo "none: ${verdict#ok }" ;;
         *) fail "none: ${verdict:-no capture}" ;;
