@@ -162,8 +162,8 @@ class DemoEndingUnderTheRun : public StreamSource {
 public:
     explicit DemoEndingUnderTheRun(std::int64_t after) : after_(after) {}
     bool start(std::uint64_t rate, std::uint64_t limit, SampleSink& sink, std::string& problem) override {
-        SigrokDeviceSpec spec;
-        return parseSigrokDeviceSpec("demo:pattern=incremental", spec, problem) && run_.start(spec, rate, limit, sink, problem);
+        SigrokDeviceRequest request;
+        return parseSigrokDeviceRequest("demo:pattern=incremental", request, problem) && run_.start(request, rate, limit, sink, problem);
     }
     void requestStop() override { run_.requestStop(); }
     bool finished() const override { return run_.finished(); }

@@ -13,14 +13,14 @@ namespace {
 constexpr std::string_view PREFIX = "sigrok:";
 
 bool takesDevice(std::string_view name) {
-    SigrokDeviceSpec spec;
+    SigrokDeviceRequest request;
     std::string problem;
-    return name.starts_with(PREFIX) && parseSigrokDeviceSpec(name.substr(PREFIX.size()), spec, problem);
+    return name.starts_with(PREFIX) && parseSigrokDeviceRequest(name.substr(PREFIX.size()), request, problem);
 }
 
 FoundInput foundFrom(const SigrokDeviceInfo& info) {
     FoundInput found;
-    found.choice.name = std::string(PREFIX) + info.spec.text();
+    found.choice.name = std::string(PREFIX) + info.request.text();
     found.choice.description = info.description;
     found.choice.offer.channelNames = info.channelNames;
     found.choice.offer.rates = info.rates;
@@ -44,9 +44,9 @@ void findDevices(std::vector<FoundInput>& found, const InputSearchProgress& prog
 }
 
 bool lookAtDevice(std::string_view name, FoundInput& found, std::string& problem) {
-    SigrokDeviceSpec spec;
-    if (!parseSigrokDeviceSpec(name.substr(PREFIX.size()), spec, problem)) return false;
-    const std::vector<SigrokDeviceInfo> devices = scanSigrokDriver(spec, problem);
+    SigrokDeviceRequest request;
+    if (!parseSigrokDeviceRequest(name.substr(PREFIX.size()), request, problem)) return false;
+    const std::vector<SigrokDeviceInfo> devices = scanSigrokDriver(request, problem);
     if (devices.empty()) return false;
     found = foundFrom(devices.front());
     // The name as given: its device settings too.
@@ -56,9 +56,9 @@ bool lookAtDevice(std::string_view name, FoundInput& found, std::string& problem
 
 class SigrokStreamSource : public StreamSource {
 public:
-    explicit SigrokStreamSource(SigrokDeviceSpec spec) : spec_(std::move(spec)) {}
+    explicit SigrokStreamSource(SigrokDeviceRequest request) : request_(std::move(request)) {}
     bool start(std::uint64_t rate, std::uint64_t limit, SampleSink& sink, std::string& problem) override {
-        return run_.start(spec_, rate, limit, sink, problem);
+        return run_.start(request_, rate, limit, sink, problem);
     }
     void requestStop() override { run_.requestStop(); }
     bool finished() const override { return run_.finished(); }
@@ -70,14 +70,14 @@ public:
     std::uint64_t rate() const override { return run_.rate(); }
 
 private:
-    SigrokDeviceSpec spec_;
+    SigrokDeviceRequest request_;
     SigrokDeviceRun run_;
 };
 
 std::unique_ptr<StreamSource> openDevice(std::string_view name, std::string& problem) {
-    SigrokDeviceSpec spec;
-    if (!parseSigrokDeviceSpec(name.substr(PREFIX.size()), spec, problem)) return nullptr;
-    return std::make_unique<SigrokStreamSource>(std::move(spec));
+    SigrokDeviceRequest request;
+    if (!parseSigrokDeviceRequest(name.substr(PREFIX.size()), request, problem)) return nullptr;
+    return std::make_unique<SigrokStreamSource>(std::move(request));
 }
 
 const InputKind SIGROK_DEVICE{"sigrok", "a logic analyzer libsigrok drives, or its demo device",

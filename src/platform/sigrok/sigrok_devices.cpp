@@ -134,7 +134,7 @@ struct ConfigFree {
 };
 using ConfigList = std::unique_ptr<GSList, ConfigFree>;
 
-// A device setting as the spec gives it.
+// A device setting as the request gives it.
 struct Setting {
     std::uint32_t key;
     Variant value;
@@ -157,11 +157,11 @@ int applySetting(sr_dev_inst* device, std::uint32_t key, GVariant* value) {
     return SR_ERR_NA;
 }
 
-// The spec's scan options for the driver, and its device settings apart.
-bool splitOptions(sr_dev_driver* driver, const SigrokDeviceSpec& spec, ConfigList& scanOptions,
+// The request's scan options for the driver, and its device settings apart.
+bool splitOptions(sr_dev_driver* driver, const SigrokDeviceRequest& request, ConfigList& scanOptions,
                   std::vector<Setting>& settings, std::string& problem) {
     GSList* scan = nullptr;
-    for (const SigrokOption& option : spec.options) {
+    for (const SigrokOption& option : request.options) {
         std::uint32_t key = 0;
         Variant value;
         if (!optionValue(option, key, value, problem)) {
@@ -265,18 +265,18 @@ std::string connectionOf(sr_dev_driver* driver, const sr_dev_inst* device) {
     return id;
 }
 
-SigrokDeviceInfo infoOf(sr_dev_driver* driver, sr_dev_inst* device, const SigrokDeviceSpec& scannedWith) {
+SigrokDeviceInfo infoOf(sr_dev_driver* driver, sr_dev_inst* device, const SigrokDeviceRequest& scannedWith) {
     SigrokDeviceInfo info;
-    info.spec.driver = driver->name;
+    info.request.driver = driver->name;
     // Only the scan options: the device's settings are the caller's.
     for (const SigrokOption& option : scannedWith.options) {
         const sr_key_info* key = sr_key_info_name_get(SR_KEY_CONFIG, option.first.c_str());
-        if (key != nullptr && isScanOption(driver, key->key)) info.spec.options.push_back(option);
+        if (key != nullptr && isScanOption(driver, key->key)) info.request.options.push_back(option);
     }
     const std::string connection = connectionOf(driver, device);
-    const bool connGiven = std::any_of(info.spec.options.begin(), info.spec.options.end(),
+    const bool connGiven = std::any_of(info.request.options.begin(), info.request.options.end(),
                                        [](const SigrokOption& o) { return o.first == "conn"; });
-    if (!connection.empty() && !connGiven) info.spec.options.emplace_back("conn", connection);
+    if (!connection.empty() && !connGiven) info.request.options.emplace_back("conn", connection);
     info.description = descriptionOf(device);
     info.channelNames = sigrokLogicChannelNames(device);
     info.rates = offeredRates(driver, device);
@@ -319,23 +319,23 @@ std::vector<SigrokDeviceInfo> scanSigrokDevices(const SigrokScanProgress& progre
     return found;
 }
 
-std::vector<SigrokDeviceInfo> scanSigrokDriver(const SigrokDeviceSpec& spec, std::string& problem) {
+std::vector<SigrokDeviceInfo> scanSigrokDriver(const SigrokDeviceRequest& request, std::string& problem) {
     std::vector<SigrokDeviceInfo> found;
-    sr_dev_driver* driver = findDriver(spec.driver, problem);
+    sr_dev_driver* driver = findDriver(request.driver, problem);
     if (driver == nullptr) return found;
     ConfigList scanOptions;
     std::vector<Setting> settings;
-    if (!splitOptions(driver, spec, scanOptions, settings, problem)) return found;
+    if (!splitOptions(driver, request, scanOptions, settings, problem)) return found;
     clearSigrokLog();
     GSList* devices = scanDriver(driver, scanOptions.get());
     for (GSList* l = devices; l != nullptr; l = l->next) {
         auto* device = static_cast<sr_dev_inst*>(l->data);
-        if (hasLogicChannels(device)) found.push_back(infoOf(driver, device, spec));
+        if (hasLogicChannels(device)) found.push_back(infoOf(driver, device, request));
     }
     g_slist_free(devices);
     if (found.empty()) {
         const std::string said = sigrokFirstError();
-        problem = "no " + spec.driver + " device found" + (said.empty() ? "" : ": " + said);
+        problem = "no " + request.driver + " device found" + (said.empty() ? "" : ": " + said);
     }
     return found;
 }
@@ -421,27 +421,27 @@ SigrokDeviceRun::~SigrokDeviceRun() {
     if (s.opened) sr_dev_close(s.device);
 }
 
-bool SigrokDeviceRun::start(const SigrokDeviceSpec& spec, std::uint64_t rate, std::uint64_t limit, SampleSink& sink,
+bool SigrokDeviceRun::start(const SigrokDeviceRequest& request, std::uint64_t rate, std::uint64_t limit, SampleSink& sink,
                             std::string& problem) {
     State& s = *state_;
     sr_context* context = sigrokContext(problem);
     if (context == nullptr) return false;
-    sr_dev_driver* driver = findDriver(spec.driver, problem);
+    sr_dev_driver* driver = findDriver(request.driver, problem);
     if (driver == nullptr) return false;
     ConfigList scanOptions;
     std::vector<Setting> settings;
-    if (!splitOptions(driver, spec, scanOptions, settings, problem)) return false;
+    if (!splitOptions(driver, request, scanOptions, settings, problem)) return false;
     clearSigrokLog();
     GSList* devices = scanDriver(driver, scanOptions.get());
     for (GSList* l = devices; l != nullptr && s.device == nullptr; l = l->next)
         if (hasLogicChannels(static_cast<sr_dev_inst*>(l->data))) s.device = static_cast<sr_dev_inst*>(l->data);
     g_slist_free(devices);
     if (s.device == nullptr) {
-        problem = "no " + spec.driver + " device found";
+        problem = "no " + request.driver + " device found";
         return false;
     }
     if (const int code = sr_dev_open(s.device); code != SR_OK) {
-        problem = sigrokMessageOr("the " + spec.driver + " device did not open", code);
+        problem = sigrokMessageOr("the " + request.driver + " device did not open", code);
         return false;
     }
     s.opened = true;
@@ -452,13 +452,13 @@ bool SigrokDeviceRun::start(const SigrokDeviceSpec& spec, std::uint64_t rate, st
     }
     for (const Setting& setting : settings) {
         if (const int code = applySetting(s.device, setting.key, setting.value.get()); code != SR_OK) {
-            problem = sigrokMessageOr(spec.driver + " does not take " + setting.text, code);
+            problem = sigrokMessageOr(request.driver + " does not take " + setting.text, code);
             return false;
         }
     }
     if (rate != 0) {
         if (const int code = applySetting(s.device, SR_CONF_SAMPLERATE, g_variant_new_uint64(rate)); code != SR_OK) {
-            problem = sigrokMessageOr(spec.driver + " does not take the rate " + std::to_string(rate) + " Hz", code);
+            problem = sigrokMessageOr(request.driver + " does not take the rate " + std::to_string(rate) + " Hz", code);
             return false;
         }
     }
@@ -503,7 +503,7 @@ bool SigrokDeviceRun::start(const SigrokDeviceSpec& spec, std::uint64_t rate, st
     });
     if (const int code = startResult.get(); code != SR_OK) {
         join();
-        problem = sigrokMessageOr("the " + spec.driver + " acquisition did not start", code);
+        problem = sigrokMessageOr("the " + request.driver + " acquisition did not start", code);
         return false;
     }
     return true;

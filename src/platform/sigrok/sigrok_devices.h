@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/sample_sink.h"
-#include "platform/sigrok/sigrok_device_spec.h"
+#include "platform/sigrok/sigrok_device_request.h"
 #include "platform/sigrok/sigrok_files.h"
 
 namespace zap {
@@ -24,7 +24,7 @@ namespace zap {
 struct SigrokDeviceInfo {
     // What opens it again: the driver with the scan options it was found
     // with, and its connection when it has one ("fx2lafw:conn=3.2").
-    SigrokDeviceSpec spec;
+    SigrokDeviceRequest request;
     std::string description;  // vendor, model and version as the device gives them
     std::vector<std::string> channelNames;  // its logic channels, in the order of their bits
     // The rates it offers, slowest first; a range is offered in 1-2-5 steps.
@@ -44,9 +44,9 @@ struct SigrokDeviceInfo {
 // scan there.
 using SigrokScanProgress = std::function<bool(std::string_view driver, int done, int total)>;
 std::vector<SigrokDeviceInfo> scanSigrokDevices(const SigrokScanProgress& progress, std::string& problem);
-// The devices one driver finds with the spec's scan options (its device
+// The devices one driver finds with the request's scan options (its device
 // settings are not applied); empty with the reason when none is found.
-std::vector<SigrokDeviceInfo> scanSigrokDriver(const SigrokDeviceSpec& spec, std::string& problem);
+std::vector<SigrokDeviceInfo> scanSigrokDriver(const SigrokDeviceRequest& request, std::string& problem);
 
 // How a run ended, once its thread has ended.
 struct SigrokRunEnd {
@@ -71,12 +71,12 @@ public:
     SigrokDeviceRun(const SigrokDeviceRun&) = delete;
     SigrokDeviceRun& operator=(const SigrokDeviceRun&) = delete;
 
-    // Finds the device the spec names (the first its driver finds), opens
-    // it with only its logic channels on, applies the spec's settings and
+    // Finds the device the request names (the first its driver finds), opens
+    // it with only its logic channels on, applies the request's settings and
     // then the rate (0: the device's own), and starts its acquisition in a
     // thread of its own: to limit samples where the device takes a limit
     // and one is given, else continuous. False with the library's reason.
-    bool start(const SigrokDeviceSpec& spec, std::uint64_t rate, std::uint64_t limit, SampleSink& sink,
+    bool start(const SigrokDeviceRequest& request, std::uint64_t rate, std::uint64_t limit, SampleSink& sink,
                std::string& problem);
     // Asks the session to stop; harmless when it has stopped.
     void requestStop();

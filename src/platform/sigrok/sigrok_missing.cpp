@@ -62,7 +62,7 @@ std::vector<SigrokDeviceInfo> scanSigrokDevices(const SigrokScanProgress&, std::
     return {};
 }
 
-std::vector<SigrokDeviceInfo> scanSigrokDriver(const SigrokDeviceSpec&, std::string& problem) {
+std::vector<SigrokDeviceInfo> scanSigrokDriver(const SigrokDeviceRequest&, std::string& problem) {
     problem = NOT_BUILT;
     return {};
 }
@@ -70,7 +70,7 @@ std::vector<SigrokDeviceInfo> scanSigrokDriver(const SigrokDeviceSpec&, std::str
 struct SigrokDeviceRun::State {};
 SigrokDeviceRun::SigrokDeviceRun() : state_(std::make_unique<State>()) {}
 SigrokDeviceRun::~SigrokDeviceRun() = default;
-bool SigrokDeviceRun::start(const SigrokDeviceSpec&, std::uint64_t, std::uint64_t, SampleSink&, std::string& problem) {
+bool SigrokDeviceRun::start(const SigrokDeviceRequest&, std::uint64_t, std::uint64_t, SampleSink&, std::string& problem) {
     problem = NOT_BUILT;
     return false;
 }

@@ -1,4 +1,4 @@
-#include "platform/sigrok/sigrok_device_spec.h"
+#include "platform/sigrok/sigrok_device_request.h"
 
 #include <algorithm>
 
@@ -7,14 +7,14 @@
 
 namespace zap {
 
-std::string SigrokDeviceSpec::text() const {
+std::string SigrokDeviceRequest::text() const {
     std::string out = driver;
     for (const auto& [key, value] : options) out += ":" + key + "=" + value;
     return out;
 }
 
-bool parseSigrokDeviceSpec(std::string_view text, SigrokDeviceSpec& spec, std::string& problem) {
-    spec = {};
+bool parseSigrokDeviceRequest(std::string_view text, SigrokDeviceRequest& request, std::string& problem) {
+    request = {};
     std::size_t at = 0;
     bool first = true;
     for (;;) {
@@ -28,7 +28,7 @@ bool parseSigrokDeviceSpec(std::string_view text, SigrokDeviceSpec& spec, std::s
                 problem = "a device is DRIVER[:KEY=VALUE...], the driver in a-z, 0-9 and -, not '" + std::string(text) + "'";
                 return false;
             }
-            spec.driver = part;
+            request.driver = part;
             first = false;
         } else {
             const std::size_t equals = part.find('=');
@@ -36,7 +36,7 @@ bool parseSigrokDeviceSpec(std::string_view text, SigrokDeviceSpec& spec, std::s
                 problem = "a device's option is KEY=VALUE, not '" + std::string(part) + "'";
                 return false;
             }
-            spec.options.emplace_back(std::string(part.substr(0, equals)), std::string(part.substr(equals + 1)));
+            request.options.emplace_back(std::string(part.substr(0, equals)), std::string(part.substr(equals + 1)));
         }
         if (colon == std::string_view::npos) return true;
         at = colon + 1;

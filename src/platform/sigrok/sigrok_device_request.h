@@ -13,15 +13,15 @@ using SigrokDeviceOption = std::pair<std::string, std::string>;
 // "demo:pattern=graycode", "fx2lafw:conn=1.5": a driver and its options,
 // each a scan option of the driver (conn, logic_channels, ...) or a device
 // setting (pattern, samplerate, ...).
-struct SigrokDeviceSpec {
+struct SigrokDeviceRequest {
     std::string driver;
     std::vector<SigrokDeviceOption> options;
 
     // The text it was parsed from, options in their order.
     std::string text() const;
-    bool operator==(const SigrokDeviceSpec&) const = default;
+    bool operator==(const SigrokDeviceRequest&) const = default;
 };
 // False with the reason when the text is not DRIVER[:KEY=VALUE...].
-bool parseSigrokDeviceSpec(std::string_view text, SigrokDeviceSpec& spec, std::string& problem);
+bool parseSigrokDeviceRequest(std::string_view text, SigrokDeviceRequest& request, std::string& problem);
 
 }  // namespace zap
