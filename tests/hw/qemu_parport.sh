@@ -211,14 +211,10 @@ csv_of() {
     if [ -s "$file" ] && "$bin/zapla-export" "$file" --csv "$file.csv" >/dev/null 2>&1; then cat "$file.csv"; fi
 }
 
-# late_count_of FILE: how many samples a data file says came late (0 when
-# it says nothing).
-late_count_of() {
-    if [ "$(dd if="$1" bs=1 skip=16 count=4 2>/dev/null | tr -d '\0')" = ZAPX ]; then
-        od -An -tu1 -j24 -N2 "$1" | awk '{ print $1 + 256 * $2 }'
-    else
-        echo 0
-    fi
+# late_said CASE STEP: how many samples the step's zapla said came late (0
+# when it said nothing).
+late_said() {
+    stderr_of "$1" "$2" | sed -n 's/^zapla: \([0-9]*\) samples\{0,1\} late.*/\1/p' | tail -n 1 | grep . || echo 0
 }
 
 # simulator_verdict LATE: "ok ..." when the capture is the simulator's: chip
@@ -349,8 +345,7 @@ if expect_step none named 1; then
 fi
 if expect_step none sim 0; then
     expect_message none sim "input: signal simulator (no LPT1 port)"
-    csv=$(csv_of none sim)
-    verdict=$(printf '%s\n' "$csv" | simulator_verdict "$(late_count_of "$runs/none/sim.dat")")
+    verdict=$(csv_of none sim | simulator_verdict "$(late_said none sim)")
     case $verdict in
         ok*) echo "none: ${verdict#ok }" ;;
         *) fail "none: ${verdict:-no capture}" ;;
